@@ -684,7 +684,11 @@ size_t Runtime::RunningRoutineCount() const {
 
 void Runtime::ResumeRoutines(WaitKind phase) {
   const size_t n = _routines.size();
-  const double gameTime = _time._inFixedStep ? _time._fixedTime : _time._time;
+  // Sums of frame times drift below round numbers (ten frames of 0.05 s add up to 0.4999...), so
+  // a wait counts as over within a nanosecond of its end.
+  constexpr double kSlack = 1e-9;
+  const double gameTime = (_time._inFixedStep ? _time._fixedTime : _time._time) + kSlack;
+  const double realTime = _time._realTime + kSlack;
   for (size_t i = 0; i < n; ++i) {
     RoutineState* s = _routines[i];
     if (s->stopped || s->done) continue;
@@ -693,7 +697,7 @@ void Runtime::ResumeRoutines(WaitKind phase) {
       case WaitKind::FixedStep: ready = phase == WaitKind::FixedStep; break;
       case WaitKind::EndOfFrame: ready = phase == WaitKind::EndOfFrame; break;
       case WaitKind::Seconds: ready = phase == WaitKind::NextFrame && gameTime >= s->until; break;
-      case WaitKind::RealSeconds: ready = phase == WaitKind::NextFrame && _time._realTime >= s->until; break;
+      case WaitKind::RealSeconds: ready = phase == WaitKind::NextFrame && realTime >= s->until; break;
       case WaitKind::NextFrame: ready = phase == WaitKind::NextFrame && _time._frameCount > s->frame; break;
       case WaitKind::Until: ready = phase == WaitKind::NextFrame && s->predicate(s->predicateContext); break;
       case WaitKind::None: break;
