@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/pool/ObjectPool.h"
+#include "platform/services/DeviceServices.h"
 #include "platform/tween/TweenEngine.h"
 
 #include <algorithm>
@@ -131,9 +132,17 @@ Runtime::~Runtime() {
   _limbo.reset();
   SweepRoutines();
   for (RoutineState* s : _freeRoutineStates) delete s;
+  _services.reset();
   _systems.clear();
   g_current = (saved == this) ? _previousCurrent : saved;
 }
+
+DeviceServices& Runtime::Services() {
+  if (!_services) _services = DeviceServices::CreateLocal(*this, "", LocalAdProvider::Mode::Fill);
+  return *_services;
+}
+
+void Runtime::SetServices(std::unique_ptr<DeviceServices> services) { _services = std::move(services); }
 
 RuntimeSystem* Runtime::AddSystem(std::unique_ptr<RuntimeSystem> system) {
   _systems.push_back(std::move(system));

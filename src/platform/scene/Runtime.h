@@ -42,6 +42,7 @@ class TweenEngine;
 class ObjectPool;
 class ContentLibrary;
 class TypeRegistry;
+struct DeviceServices;
 class Runtime;
 
 // A back end's part of the frame. All hooks are optional.
@@ -96,6 +97,10 @@ class Runtime {
   TypeRegistry& Types() { return *_types; }
   // The content the scenes and templates come from; null until the program sets one.
   ContentLibrary* Content() const { return _content; }
+  // Advertisements, analytics, social SDK, haptics and sign-in. Local providers (ads that fill,
+  // analytics kept in memory) until the program installs its own with SetServices.
+  DeviceServices& Services();
+  void SetServices(std::unique_ptr<DeviceServices> services);
   void SetContent(ContentLibrary* content) { _content = content; }
 
   // ---- the frame loop -------------------------------------------------------------------------
@@ -254,6 +259,7 @@ class Runtime {
   std::unique_ptr<TweenEngine> _tweens;
   std::unique_ptr<ObjectPool> _pool;
   std::unique_ptr<TypeRegistry> _types;
+  std::unique_ptr<DeviceServices> _services;
   ContentLibrary* _content = nullptr;
   bool _tearingDown = false;
 };
