@@ -1,1 +1,35 @@
-int main() { return 0; }
+// The cloudgunner executable: the command line, then the run. Everything testable lives in cg_app.
+#include "app/Game.h"
+#include "app/Options.h"
+#include "platform/core/Log.h"
+
+#include <exception>
+#include <iostream>
+
+namespace {
+
+int Fail(const char* what) {
+  // The log file, when it is open, keeps the reason too; stderr gets exactly one line.
+  cg::Log::SetConsoleEnabled(false);
+  cg::Log::Error(std::string("fatal: ") + what);
+  std::cerr << "cloudgunner: " << what << '\n';
+  return cg::kExitFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const cg::ParseResult parsed = cg::ParseOptions(argc, argv);
+    if (!parsed.options) {
+      (parsed.exitCode == cg::kExitSuccess ? std::cout : std::cerr) << parsed.message
+          << (parsed.message.ends_with('\n') ? "" : "\n");
+      return parsed.exitCode;
+    }
+    return cg::RunGame(*parsed.options);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  } catch (...) {
+    return Fail("unknown exception");
+  }
+}

@@ -120,17 +120,20 @@ Runtime::~Runtime() {
   Runtime* saved = g_current;
   g_current = this;
   _tearingDown = true;
-  _pool.reset();
-  _tweens.reset();
-  // Scenes first (their components get OnDisable and OnDestroy), then the detached trees.
+  // Scenes first, while everything their OnDisable and OnDestroy may call (tweens, pool, systems,
+  // services) still exists; then the detached trees; then the owners of delayed work.
   while (!_scenes.empty()) {
     Scene* s = _scenes.back().get();
     while (!s->_roots.empty()) DestroyNodeNow(s->_roots.back());
     _scenes.pop_back();
   }
+  _activeScene = nullptr;
+  _persistentScene = nullptr;
   while (!_limbo->_roots.empty()) DestroyNodeNow(_limbo->_roots.back());
-  _limbo.reset();
   SweepRoutines();
+  _pool.reset();
+  _tweens.reset();
+  _limbo.reset();
   for (RoutineState* s : _freeRoutineStates) delete s;
   _services.reset();
   _systems.clear();
@@ -352,6 +355,9 @@ Node* Runtime::CreateDetachedNode(std::string name) {
 }
 
 Node* Runtime::CreateNode(std::string name, Node* parent) {
+  // While the runtime is torn down, OnDestroy code that makes nodes gets detached ones, which are
+  // swept last.
+  if (_tearingDown && !parent) return CreateDetachedNode(std::move(name));
   Node* n = new Node(*this, std::move(name));
   if (parent) {
     n->_parent = parent;
@@ -504,7 +510,9 @@ void Runtime::RegisterSceneBuilder(const std::string& name, SceneBuilder builder
   _builders[name] = std::move(builder);
 }
 
-void Runtime::LoadScene(const std::string& name, LoadMode mode) { _pendingLoads.push_back({name, mode}); }
+void Runtime::LoadScene(const std::string& name, LoadMode mode) {
+  if (!_tearingDown) _pendingLoads.push_back({name, mode});
+}
 
 bool Runtime::IsSceneLoadedOrLoading(std::string_view name) const {
   if (FindScene(name)) return true;
