@@ -24,8 +24,9 @@ class Object {
 
   ObjectId Id() const { return _id; }
   Runtime& GetRuntime() const { return *_runtime; }
-  // True once Destroy (deferred) or DestroyImmediate was asked for this object or an ancestor.
-  bool IsDestroying() const { return _destroying; }
+  // True once this object is queued by Destroy (end of frame) or is being destroyed right now
+  // (DestroyImmediate, or the destruction of its node's tree). Ancestors are not consulted.
+  bool IsDestroying() const { return _destroying || _destroyQueued; }
 
  protected:
   explicit Object(Runtime& runtime);
@@ -38,6 +39,7 @@ class Object {
   Runtime* _runtime;
   ObjectId _id;
   bool _destroying = false;
+  bool _destroyQueued = false;
 };
 
 // The runtime's slot table. Slots are reused; generations are not, so a stale handle never

@@ -373,7 +373,8 @@ Node* Runtime::CreateNode(std::string name, Node* parent) {
 }
 
 void Runtime::Destroy(Object* object) {
-  if (!object || object->_destroying) return;
+  if (!object || object->_destroying || object->_destroyQueued) return;
+  object->_destroyQueued = true;
   _destroyQueue.push_back(Handle<Object>(object));
 }
 
