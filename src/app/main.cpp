@@ -1,17 +1,16 @@
 // The cloudgunner executable: the command line, then the run. Everything testable lives in cg_app.
 #include "app/Game.h"
 #include "app/Options.h"
-#include "platform/core/Log.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
+#include <string>
 
 namespace {
 
-int Fail(const char* what) {
-  // The log file, when it is open, keeps the reason too; stderr gets exactly one line.
-  cg::Log::SetConsoleEnabled(false);
-  cg::Log::Error(std::string("fatal: ") + what);
+int Fail(std::string what) {
+  std::replace(what.begin(), what.end(), '\n', ' ');
   std::cerr << "cloudgunner: " << what << '\n';
   return cg::kExitFailure;
 }

@@ -51,8 +51,8 @@ class Ticker : public Component {
 using Lines = std::vector<std::string>;
 
 TEST(SceneLifecycle, HooksRunInCreationOrderThroughAFrame) {
+  Journal j;  // declared first: the runtime's teardown still writes to it
   Runtime rt;
-  Journal j;
   Node* a = rt.CreateNode("a");
   Node* b = rt.CreateNode("b");
   a->AddComponent<Probe>(j, "A");
@@ -67,8 +67,8 @@ TEST(SceneLifecycle, HooksRunInCreationOrderThroughAFrame) {
 }
 
 TEST(SceneLifecycle, AwakeWaitsForActivationAndDisabledComponentsGetNoStart) {
+  Journal j;  // declared first: the runtime's teardown still writes to it
   Runtime rt;
-  Journal j;
   Node* n = rt.CreateNode("n");
   n->SetActive(false);
   auto* p = n->AddComponent<Probe>(j, "P");
@@ -85,8 +85,8 @@ TEST(SceneLifecycle, AwakeWaitsForActivationAndDisabledComponentsGetNoStart) {
 }
 
 TEST(SceneLifecycle, DeactivatingAParentDisablesTheSubtreeAndKeepsInactiveChildrenInactive) {
+  Journal j;  // declared first: the runtime's teardown still writes to it
   Runtime rt;
-  Journal j;
   Node* root = rt.CreateNode("root");
   Node* child = rt.CreateNode("child", root);
   Node* off = rt.CreateNode("off", root);
@@ -103,8 +103,8 @@ TEST(SceneLifecycle, DeactivatingAParentDisablesTheSubtreeAndKeepsInactiveChildr
 }
 
 TEST(SceneLifecycle, ComponentsAddedDuringUpdateStartNextFrameAndDestroyedOnesAreSkipped) {
+  Journal j;  // declared first: the runtime's teardown still writes to it
   Runtime rt;
-  Journal j;
   Node* n = rt.CreateNode("n");
   auto* first = n->AddComponent<Probe>(j, "First");
   auto* victim = n->AddComponent<Probe>(j, "Victim");
@@ -124,8 +124,8 @@ TEST(SceneLifecycle, ComponentsAddedDuringUpdateStartNextFrameAndDestroyedOnesAr
 }
 
 TEST(SceneLifecycle, DeferredDestroyWaitsForTheEndOfTheFrame) {
+  Journal j;  // declared first: the runtime's teardown still writes to it
   Runtime rt;
-  Journal j;
   Node* n = rt.CreateNode("n");
   Node* child = rt.CreateNode("child", n);
   auto* p = n->AddComponent<Probe>(j, "P");
@@ -154,8 +154,8 @@ TEST(SceneLifecycle, OnlyComponentsThatOverrideAHookAreVisited) {
 }
 
 TEST(SceneLifecycle, DetachedTreesStayAsleepUntilAttached) {
+  Journal j;  // declared first: the runtime's teardown still writes to it
   Runtime rt;
-  Journal j;
   Node* tmpl = rt.CreateDetachedNode("tmpl");
   Node* inner = rt.CreateNode("inner", tmpl);
   inner->AddComponent<Probe>(j, "I");
@@ -169,8 +169,8 @@ TEST(SceneLifecycle, DetachedTreesStayAsleepUntilAttached) {
 }
 
 TEST(SceneLifecycle, SingleLoadKeepsPersistentNodesAndAdditiveLoadKeepsTheActiveScene) {
+  Journal j;  // declared first: the runtime's teardown still writes to it
   Runtime rt;
-  Journal j;
   rt.RegisterSceneBuilder("Menu", [&](Scene& s) { s.CreateNode("menuRoot")->AddComponent<Probe>(j, "M"); });
   rt.RegisterSceneBuilder("Extra", [&](Scene& s) { s.CreateNode("extraRoot"); });
   Node* keep = rt.CreateNode("keep");

@@ -233,9 +233,8 @@ void Runtime::FixedStep() {
 void Runtime::RunPendingStarts() {
   // Start may create components that need their own Start in this same pass.
   for (size_t i = 0; i < _pendingStarts.size(); ++i) {
-    Component* c = _pendingStarts[i];
+    auto* c = static_cast<Component*>(_objects.Resolve(_pendingStarts[i]));
     if (!c) continue;
-    _pendingStarts[i] = nullptr;
     c->_startQueued = false;
     if (!c->_live || c->_started) continue;  // disabled before its Start: queued again when enabled
     c->_started = true;
@@ -282,7 +281,7 @@ void Runtime::SyncComponent(Component* c) {
     if (!c->_started) {
       if (!c->_startQueued) {
         c->_startQueued = true;
-        _pendingStarts.push_back(c);
+        _pendingStarts.push_back(c->Id());
       }
     } else if (!c->_hooked) {
       c->_hooked = true;
@@ -364,7 +363,12 @@ Node* Runtime::CreateNode(std::string name, Node* parent) {
     n->_scene = parent->_scene;
     parent->_children.push_back(n);
   } else {
-    Scene* s = _activeScene ? _activeScene : _scenes.front().get();
+    Scene* s = _activeScene;
+    if (!s) {
+      // Every scene was unloaded: start an empty one rather than leave the node nowhere.
+      s = CreateScene("Untitled");
+      _activeScene = s;
+    }
     n->_scene = s;
     s->_roots.push_back(n);
   }
@@ -411,11 +415,6 @@ void Runtime::DestroyNodeNow(Node* node) {
       if (c->_destroying) continue;
       c->_destroying = true;
       if (c->_routineCount > 0) StopAllRoutines(*c);
-      if (c->_startQueued) {
-        for (auto& p : _pendingStarts)
-          if (p == c) p = nullptr;
-        c->_startQueued = false;
-      }
       if (c->_awoken) c->OnDestroy();
     }
   }
@@ -451,11 +450,6 @@ void Runtime::DestroyComponentNow(Component* c) {
   }
   c->_destroying = true;
   if (c->_routineCount > 0) StopAllRoutines(*c);
-  if (c->_startQueued) {
-    for (auto& p : _pendingStarts)
-      if (p == c) p = nullptr;
-    c->_startQueued = false;
-  }
   if (c->_awoken) c->OnDestroy();
   auto& list = c->_node->_components;
   auto it = std::find(list.begin(), list.end(), c);
@@ -551,6 +545,19 @@ void Runtime::DontDestroyOnLoad(Node* node) {
   root->_scene->RemoveRoot(root);
   p._roots.push_back(root);
   root->SetSceneRecursive(&p);
+}
+
+void Runtime::MoveRootToScene(Node* root, Scene* scene) {
+  if (!root || !scene || root->_destroying) return;
+  if (root->_parent) {
+    Log::Error("MoveRootToScene: '" + root->Name() + "' has a parent; use SetParent(nullptr) first");
+    return;
+  }
+  if (root->_scene == scene) return;
+  if (root->_scene) root->_scene->RemoveRoot(root);
+  scene->_roots.push_back(root);
+  root->SetSceneRecursive(scene);
+  PropagateActive(root);
 }
 
 void Runtime::SetActiveScene(Scene* scene) {

@@ -141,6 +141,9 @@ class Runtime {
   Scene* SceneAt(size_t i) const { return i < _scenes.size() ? _scenes[i].get() : nullptr; }
   // Moves the root of node's tree to the persistent scene, so that it survives single loads.
   void DontDestroyOnLoad(Node* node);
+  // Makes a root node (or a detached tree) a root of `scene`; its components wake up or go to
+  // sleep with the scene's activity. A node that has a parent is refused (logged).
+  void MoveRootToScene(Node* root, Scene* scene);
   Scene& PersistentScene();
   // (previous active, new active), after a change of the active scene.
   Event<Scene*, Scene*> activeSceneChanged;
@@ -243,7 +246,7 @@ class Runtime {
 
   uint64_t _nextSerial = 0;
   HookList _fixed, _update, _late, _afterRender;
-  std::vector<Component*> _pendingStarts;
+  std::vector<ObjectId> _pendingStarts;  // ids: a component destroyed before its Start drops out
   std::vector<Handle<Object>> _destroyQueue;
 
   std::vector<RoutineState*> _routines;

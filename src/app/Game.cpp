@@ -1,0 +1,138 @@
+#include "app/Game.h"
+
+#include "app/FrameLoop.h"
+#include "app/Paths.h"
+#include "app/Seeding.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/scene/Runtime.h"
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+
+namespace cg {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kTargetFrameRate = 30.0;
+// A log larger than this is moved to log.old.txt at start, so the bot running for days does not
+// fill the disk while the last two runs stay readable.
+constexpr uintmax_t kMaxLogBytes = 4u << 20;
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void OnStopSignal(int signal) { g_stopSignal = signal; }
+
+// Ends the frame loop cleanly on Ctrl-C or a termination request, so that shutdown work (flushing
+// the store, closing the log) still runs. Restores the previous handlers when it goes away.
+class StopSignals {
+ public:
+  StopSignals() {
+    g_stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &_previousInt);
+    sigaction(SIGTERM, &action, &_previousTerm);
+  }
+  ~StopSignals() {
+    sigaction(SIGINT, &_previousInt, nullptr);
+    sigaction(SIGTERM, &_previousTerm, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  struct sigaction _previousInt {};
+  struct sigaction _previousTerm {};
+};
+
+class LogFile {
+ public:
+  explicit LogFile(const fs::path& path) {
+    std::error_code ec;
+    if (fs::file_size(path, ec) > kMaxLogBytes && !ec) {
+      fs::path old = path;
+      old.replace_filename("log.old.txt");
+      fs::rename(path, old, ec);
+    }
+    Log::OpenFile(path.string());
+  }
+  ~LogFile() { Log::CloseFile(); }
+  // Into the file only: the caller reports on stderr itself.
+  static void RecordFailure(const std::string& what) {
+    Log::SetConsoleEnabled(false);
+    Log::Error("fatal: " + what);
+    Log::SetConsoleEnabled(true);
+  }
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+};
+
+void PrintReason(const std::string& reason) { std::cerr << "cloudgunner: " << reason << '\n'; }
+
+int RunHeadless(const Options& options) {
+  Runtime runtime;
+  FrameLoopSettings loop;
+  loop.frameRate = kTargetFrameRate;
+  loop.frames = options.frames;
+  loop.paced = !options.fast;
+  StopSignals signals;
+  const uint64_t frames = RunFrameLoop(runtime, loop, [] { return g_stopSignal != 0; });
+  Log::Infof("headless run ended after {} frames, {:.2f} s of game time", frames, runtime.GetTime().GameTime());
+  if (g_stopSignal != 0) {
+    Log::Errorf("stopped by signal {} after {} frames", static_cast<int>(g_stopSignal), frames);
+    return kExitFailure;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+
+std::optional<std::string> UnavailableReason(const Options& o) {
+  if (o.fullscreen) return "--fullscreen is not available yet";
+  if (!o.headless) return "the game window is not available yet; run with --headless";
+  if (o.autoplay) return "--autoplay is not available yet";
+  if (o.ads != AdFill::Simulated) return "--ads is not available yet";
+  if (!o.screenshot.empty()) return "--screenshot is not available yet";
+  if (!o.summary.empty()) return "--summary is not available yet";
+  if (!o.frames) return "nothing to run headless without --frames (--autoplay is not available yet)";
+  return std::nullopt;
+}
+
+int RunGame(const Options& options) {
+  if (auto reason = UnavailableReason(options)) {
+    PrintReason(*reason);
+    return kExitUsage;
+  }
+
+  std::string error;
+  const auto content = ResolveContentDir(options.contentDir, DefaultContentCandidates(), &error);
+  if (!content) {
+    PrintReason(error);
+    return kExitUsage;
+  }
+  const fs::path dataDir = options.dataDir.empty() ? DefaultDataDirFromEnvironment() : fs::path(options.dataDir);
+  if (!PrepareDataDir(dataDir, &error)) {
+    PrintReason(error);
+    return kExitFailure;
+  }
+
+  LogFile logFile(dataDir / "log.txt");
+  const uint64_t seed = options.seed.value_or(ClockSeed());
+  SeedAll(seed);
+  // The seed is logged even when it was drawn, so any run can be repeated with --seed.
+  Log::Infof("{} starting: seed {}, content {}, data {}", VersionLine(), seed, content->string(), dataDir.string());
+  try {
+    return RunHeadless(options);
+  } catch (const std::exception& e) {
+    // main prints the reason; the log file is closed by then, so it keeps its copy here.
+    LogFile::RecordFailure(e.what());
+    throw;
+  }
+}
+
+}  // namespace cg

@@ -1,0 +1,1723 @@
+// The one translation unit that talks to Bullet. Colliders and bodies keep opaque records owned by
+// the world; everything Bullet-typed lives here.
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/ColliderGeometry.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Node.h"
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btConvexHullComputer.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+namespace cg {
+
+namespace physics_detail {
+
+namespace {
+
+btVector3 Bt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
+btQuaternion Bt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+btTransform Bt(const Pose& p) { return btTransform(Bt(p.rotation), Bt(p.position)); }
+glm::vec3 Gl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+glm::quat Gl(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+Pose Gl(const btTransform& t) { return {Gl(t.getOrigin()), glm::normalize(Gl(t.getRotation()))}; }
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool Near(float a, float b) { return std::abs(a - b) <= 1e-5f * (1.f + std::max(std::abs(a), std::abs(b))); }
+bool Near(const glm::vec3& a, const glm::vec3& b) { return Near(a.x, b.x) && Near(a.y, b.y) && Near(a.z, b.z); }
+bool NearRotation(const glm::quat& a, const glm::quat& b) { return std::abs(glm::dot(a, b)) > 1.f - 1e-7f; }
+
+// Broadphase groups: statics never pair with statics or kinematics, triggers pair with nothing
+// (their overlaps are found by the world's own pass, statics included).
+constexpr int kGroupDynamic = btBroadphaseProxy::DefaultFilter;
+constexpr int kGroupStatic = btBroadphaseProxy::StaticFilter;
+constexpr int kGroupKinematic = btBroadphaseProxy::KinematicFilter;
+constexpr int kGroupTrigger = 0x40;
+constexpr int kMaskDynamic = btBroadphaseProxy::AllFilter;
+constexpr int kMaskStatic = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+constexpr int kMaskKinematic = btBroadphaseProxy::AllFilter ^ (btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter);
+
+enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+
+}  // namespace
+
+struct MeshEntry {
+  PhysicsMeshPtr data;
+  std::unique_ptr<btTriangleIndexVertexArray> triangles;
+  std::unique_ptr<btBvhTriangleMeshShape> bvh;
+  bool validTriangles = false;
+  int users = 0;
+};
+
+struct BodyRecord;
+
+enum class State : uint8_t {
+  Offline,     // not live (disabled, inactive node, or never enabled)
+  Pending,     // live, placed at the next sync
+  Parked,      // live but without a valid shape; waits for a shape change
+  Standalone,  // its own collision object: static, moved by its node, or a trigger
+  Attached,    // part of a rigid body's shape
+};
+
+struct ColliderRecord {
+  Collider* collider = nullptr;
+  Node* node = nullptr;
+  uint64_t serial = 0;
+  State state = State::Offline;
+  uint32_t index = 0;         // in the list of its state
+  uint32_t recordIndex = 0;   // in the world's list of every record
+  uint32_t triggerIndex = 0;  // in the trigger list while a standalone trigger
+  BodyRecord* body = nullptr;  // Attached: the body it is part of; Standalone trigger: the body it follows
+  bool trigger = false;
+  bool excluded = false;       // Attached but left out of a dynamic body (non-convex mesh)
+  bool settingsDirty = true;
+  bool hasShape = false;
+  bool warned = false;
+
+  Geometry geometry;
+  glm::vec3 builtScale{0.f};   // the scale the shape was built for (signed for meshes)
+  float volume = 0.f;
+  glm::vec3 com{0.f};          // centre of mass in the shape's frame
+  glm::vec3 unitInertia{0.f};  // principal moments for a mass of 1, shape frame
+  MeshEntry* mesh = nullptr;
+  std::unique_ptr<btCollisionShape> shape;
+
+  // Standalone: world pose. Attached: pose relative to the body's node (unscaled frame) and the
+  // transform relative to the body's centre-of-mass frame.
+  Pose pose;
+  btTransform transform = btTransform::getIdentity();
+  glm::vec3 relativeScale{0.f};
+  std::unique_ptr<btCollisionObject> object;
+  bool inBullet = false;
+  uintptr_t chainKey = 0;
+};
+
+struct BodyRecord {
+  RigidBody* component = nullptr;
+  Node* node = nullptr;
+  uint32_t index = 0;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  btEmptyShape empty;
+  std::vector<ColliderRecord*> colliders;
+  btTransform principal = btTransform::getIdentity();  // centre-of-mass frame relative to the node
+  Pose nodePose;   // the node's pose as last read or written by the world
+  bool dirty = true;
+  bool inBullet = false;
+  bool kinematic = false;
+  float mass = 1.f;
+  glm::vec3 inertia{0.f};
+  int depth = 0;
+};
+
+// The privates of the components the world works with.
+struct Access {
+  using Settings = Collider::ShapeSettings;
+  static ColliderRecord*& Record(Collider& c) { return c._record; }
+  static ColliderRecord* Record(const Collider& c) { return c._record; }
+  static BodyRecord*& Record(RigidBody& b) { return b._record; }
+  static BodyRecord* Record(const RigidBody& b) { return b._record; }
+  static PhysicsWorld*& WorldOf(const Collider& c) { return c._world; }
+  static PhysicsWorld*& WorldOf(const RigidBody& b) { return b._world; }
+  static void GetSettings(const Collider& c, Settings& s) {
+    c.GetShapeSettings(s);
+    s.center = c._center;
+  }
+  static bool IsTrigger(const Collider& c) { return c._isTrigger; }
+  static PhysicsWorld::Impl& ImplOf(const PhysicsWorld& w) { return *w._impl; }
+
+  struct Motion {
+    glm::vec3 force, acceleration, impulse, velocityChange;
+    glm::vec3 torque, angularAcceleration, angularImpulse, angularVelocityChange;
+  };
+  static bool HasMotion(const RigidBody& b) { return b.HasPendingMotion(); }
+  // Hands over what was added since the last step and clears it.
+  static Motion TakeMotion(RigidBody& b) {
+    Motion m{b._force, b._acceleration, b._impulse, b._velocityChange,
+             b._torque, b._angularAcceleration, b._angularImpulse, b._angularVelocityChange};
+    b._force = b._acceleration = b._impulse = b._velocityChange = glm::vec3(0.f);
+    b._torque = b._angularAcceleration = b._angularImpulse = b._angularVelocityChange = glm::vec3(0.f);
+    return m;
+  }
+};
+
+namespace {
+
+// Where a collider is now, from its node: scaled dimensions and world pose.
+struct Placement {
+  Geometry geometry;
+  Pose pose;
+  glm::vec3 scale{1.f};  // per axis, absolute for primitives, signed for meshes
+  const PhysicsMeshPtr* mesh = nullptr;
+};
+
+void Place(const Access::Settings& s, const Node& node, Placement& out) {
+  const glm::mat4& m = node.LocalToWorld();
+  const glm::vec3 scale(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2])));
+  out.pose.position = glm::vec3(m * glm::vec4(s.center, 1.f));
+  out.pose.rotation = node.Rotation();
+  out.scale = scale;
+  out.mesh = nullptr;
+  Geometry& g = out.geometry;
+  switch (s.shape) {
+    case ColliderShape::Box:
+      g.kind = ShapeKind::Box;
+      g.halfExtents = 0.5f * glm::abs(s.size) * scale;
+      break;
+    case ColliderShape::Sphere:
+      g.kind = ShapeKind::Sphere;
+      g.radius = std::abs(s.radius) * std::max(scale.x, std::max(scale.y, scale.z));
+      break;
+    case ColliderShape::Capsule: {
+      g.kind = ShapeKind::Capsule;
+      const int a = std::clamp(s.direction, 0, 2);
+      const int b = (a + 1) % 3, c = (a + 2) % 3;
+      g.axis = a;
+      g.radius = std::abs(s.radius) * std::max(scale[b], scale[c]);
+      g.halfSegment = std::max(0.f, 0.5f * std::abs(s.height) * scale[a] - g.radius);
+      break;
+    }
+    case ColliderShape::Mesh:
+      g.kind = s.convex ? ShapeKind::ConvexMesh : ShapeKind::TriangleMesh;
+      out.scale = node.LossyScale();
+      out.mesh = s.mesh;
+      break;
+  }
+}
+
+bool SameGeometry(const Geometry& a, const Geometry& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case ShapeKind::Box: return Near(a.halfExtents, b.halfExtents);
+    case ShapeKind::Sphere: return Near(a.radius, b.radius);
+    case ShapeKind::Capsule: return a.axis == b.axis && Near(a.radius, b.radius) && Near(a.halfSegment, b.halfSegment);
+    default: return true;  // meshes compare by scale and mesh
+  }
+}
+
+// Hull volume, centre and a box estimate of its inertia, from the hull's faces.
+bool HullProperties(const btConvexHullComputer& hull, float& volume, glm::vec3& com, glm::vec3& unitInertia) {
+  if (hull.vertices.size() < 4 || hull.faces.size() < 4) return false;
+  const btVector3 ref = hull.vertices[0];
+  double v = 0;
+  btVector3 c(0, 0, 0);
+  for (int f = 0; f < hull.faces.size(); ++f) {
+    const btConvexHullComputer::Edge* e0 = &hull.edges[hull.faces[f]];
+    const btVector3 a = hull.vertices[e0->getSourceVertex()];
+    const btConvexHullComputer::Edge* e = e0->getNextEdgeOfFace();
+    btVector3 b = hull.vertices[e->getSourceVertex()];
+    for (e = e->getNextEdgeOfFace(); e != e0; e = e->getNextEdgeOfFace()) {
+      const btVector3 cc = hull.vertices[e->getSourceVertex()];
+      const btScalar tet = (a - ref).dot((b - ref).cross(cc - ref)) / 6.f;
+      v += tet;
+      c += tet * (ref + a + b + cc) * 0.25f;
+      b = cc;
+    }
+  }
+  if (!(v > 1e-12)) return false;
+  volume = static_cast<float>(v);
+  com = Gl(c / static_cast<btScalar>(v));
+  glm::vec3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
+  for (int i = 0; i < hull.vertices.size(); ++i) {
+    mn = glm::min(mn, Gl(hull.vertices[i]));
+    mx = glm::max(mx, Gl(hull.vertices[i]));
+  }
+  const glm::vec3 d2 = (mx - mn) * (mx - mn);
+  unitInertia = glm::vec3(d2.y + d2.z, d2.x + d2.z, d2.x + d2.y) / 12.f;
+  return true;
+}
+
+// Triangle iteration for mesh queries: each callback sees triangles in the mesh's scaled local space.
+struct TriangleVisitor : btTriangleCallback {
+  virtual void Visit(const btVector3* tri) = 0;
+  void processTriangle(btVector3* triangle, int, int) override { Visit(triangle); }
+};
+
+struct ClosestOnMesh final : TriangleVisitor {
+  glm::vec3 p;
+  glm::vec3 best{0.f};
+  float bestDist2 = std::numeric_limits<float>::max();
+  void Visit(const btVector3* t) override {
+    const glm::vec3 q = ClosestPointOnTriangle(p, Gl(t[0]), Gl(t[1]), Gl(t[2]));
+    const glm::vec3 d = q - p;
+    const float d2 = glm::dot(d, d);
+    if (d2 < bestDist2) {
+      bestDist2 = d2;
+      best = q;
+    }
+  }
+};
+
+struct ConvexTouchesMesh final : TriangleVisitor {
+  const btConvexShape* convex = nullptr;
+  btTransform convexInMesh;
+  bool touching = false;
+  void Visit(const btVector3* t) override {
+    if (touching) return;
+    btTriangleShape tri(t[0], t[1], t[2]);
+    tri.setMargin(0.f);
+    btGjkEpaSolver2::sResults res;
+    const btVector3 guess = convexInMesh.getOrigin() - t[0];
+    if (!btGjkEpaSolver2::Distance(convex, convexInMesh, &tri, btTransform::getIdentity(), guess, res) ||
+        res.distance <= convex->getMargin() + 1e-6f)
+      touching = true;
+  }
+};
+
+bool SegmentHitsBox(const btVector3& o, const btVector3& inv, float maxT, const btVector3& mn, const btVector3& mx) {
+  float tmin = 0.f, tmax = maxT;
+  for (int i = 0; i < 3; ++i) {
+    float t1 = (mn[i] - o[i]) * inv[i];
+    float t2 = (mx[i] - o[i]) * inv[i];
+    if (t1 > t2) std::swap(t1, t2);
+    // NaN (a zero direction exactly on a slab plane) fails neither test: keep the node.
+    if (t1 > tmin) tmin = t1;
+    if (t2 < tmax) tmax = t2;
+    if (tmin > tmax) return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace physics_detail
+
+using namespace physics_detail;
+
+// ---- the world's state ------------------------------------------------------------------------------
+
+namespace {
+
+struct LayerFilter final : btOverlapFilterCallback {
+  const uint32_t* matrix = nullptr;
+  static Node* NodeOf(const btBroadphaseProxy* p) {
+    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    if (o->getUserIndex() == kColliderObject) return static_cast<ColliderRecord*>(o->getUserPointer())->node;
+    if (o->getUserIndex() == kBodyObject) return static_cast<BodyRecord*>(o->getUserPointer())->node;
+    return nullptr;
+  }
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+      return false;
+    const Node* na = NodeOf(a);
+    const Node* nb = NodeOf(b);
+    if (!na || !nb) return true;
+    const int la = na->Layer() & 31, lb = nb->Layer() & 31;
+    return (matrix[la] >> lb) & 1u;
+  }
+};
+
+struct TriggerPair {
+  uint64_t trigger, other;
+  ObjectId triggerId, otherId;
+  bool operator<(const TriggerPair& o) const { return trigger != o.trigger ? trigger < o.trigger : other < o.other; }
+  bool SameAs(const TriggerPair& o) const { return trigger == o.trigger && other == o.other; }
+};
+
+struct TriggerEnter {
+  ObjectId trigger, other;
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  PhysicsWorld& self;
+  Runtime& runtime;
+  PhysicsSettings settings;
+  uint32_t layerMatrix[32];
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  LayerFilter filter;
+
+  std::vector<ColliderRecord*> records;  // every record, whatever its state
+  std::vector<ColliderRecord*> pending, parked, standalone, triggers;
+  std::vector<BodyRecord*> bodies;
+  std::unordered_map<const Node*, BodyRecord*> bodyByNode;
+  std::unordered_map<const PhysicsMeshData*, std::unique_ptr<MeshEntry>> meshes;
+  uint64_t nextSerial = 1;
+  size_t attachedCount = 0;
+
+  std::vector<Node*> changedNodes;
+  std::vector<const btDbvtNode*> stack;
+  std::vector<Collider*> colliderScratch;
+  std::vector<ObjectId> idScratch;
+  std::vector<TriggerPair> pairsNow, pairsPrev;
+  std::vector<TriggerEnter> enters;
+  bool anySleeping = false;  // valid while inSync
+  bool inSync = false;
+
+  Impl(PhysicsWorld& w, Runtime& rt, const PhysicsSettings& s) : self(w), runtime(rt), settings(s) {
+    for (uint32_t& m : layerMatrix) m = 0xFFFFFFFFu;
+    filter.matrix = layerMatrix;
+    world.setGravity(btVector3(0, 0, 0));
+    world.setForceUpdateAllAabbs(false);
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    stack.reserve(256);
+    changedNodes.reserve(256);
+    pairsNow.reserve(64);
+    pairsPrev.reserve(64);
+    enters.reserve(64);
+    idScratch.reserve(16);
+  }
+
+  ~Impl() {
+    // Components normally leave before the world; whatever is left is let go without callbacks.
+    for (BodyRecord* b : bodies) {
+      if (b->inBullet) world.removeRigidBody(b->body.get());
+      Access::Record(*b->component) = nullptr;
+      Access::WorldOf(*b->component) = nullptr;
+      delete b;
+    }
+    for (ColliderRecord* r : records) {
+      if (r->inBullet) world.removeCollisionObject(r->object.get());
+      Access::Record(*r->collider) = nullptr;
+      Access::WorldOf(*r->collider) = nullptr;
+      r->shape.reset();
+      delete r;
+    }
+  }
+
+  // ---- records ----------------------------------------------------------------------------------
+
+  static bool LiveNow(const Component& c) {
+    return c.Enabled() && c.node()->ActiveInHierarchy() && !c.IsDestroying() && !c.node()->IsDestroying();
+  }
+
+  template <class T>
+  static void RemoveAt(std::vector<T*>& list, uint32_t index) {
+    T* last = list.back();
+    list[index] = last;
+    last->index = index;
+    list.pop_back();
+  }
+
+  void PushList(std::vector<ColliderRecord*>& list, ColliderRecord* r, State s) {
+    r->state = s;
+    r->index = static_cast<uint32_t>(list.size());
+    list.push_back(r);
+  }
+
+  // Takes a record out of whatever it is part of; it ends Offline. `leaving`: the collider leaves the
+  // world (rather than being placed again), so its trigger overlaps end.
+  void Unplace(ColliderRecord* r, bool leaving = false) {
+    switch (r->state) {
+      case State::Pending: RemoveAt(pending, r->index); break;
+      case State::Parked: RemoveAt(parked, r->index); break;
+      case State::Standalone: {
+        if (r->inBullet) {
+          btVector3 mn, mx;
+          r->object->getCollisionShape()->getAabb(r->object->getWorldTransform(), mn, mx);
+          world.removeCollisionObject(r->object.get());
+          r->inBullet = false;
+          WakeBodiesIn(mn, mx);
+        }
+        if (r->trigger) {
+          ColliderRecord* last = triggers.back();
+          triggers[r->triggerIndex] = last;
+          last->triggerIndex = r->triggerIndex;
+          triggers.pop_back();
+        }
+        RemoveAt(standalone, r->index);
+        break;
+      }
+      case State::Attached: {
+        BodyRecord* b = r->body;
+        ColliderRecord* last = b->colliders.back();
+        b->colliders[r->index] = last;
+        last->index = r->index;
+        b->colliders.pop_back();
+        b->dirty = true;
+        --attachedCount;
+        // The body may hold this part's shape: it stays out of Bullet until it is rebuilt.
+        if (b->inBullet) {
+          world.removeRigidBody(b->body.get());
+          b->inBullet = false;
+        }
+        b->body->setCollisionShape(&b->empty);
+        b->compound.reset();
+        break;
+      }
+      case State::Offline: break;
+    }
+    r->state = State::Offline;
+    r->body = nullptr;
+    r->excluded = false;
+    if (leaving) ForgetPairs(r->serial);
+  }
+
+  void ForgetPairs(uint64_t serial) {
+    std::erase_if(pairsPrev, [&](const TriggerPair& p) { return p.trigger == serial || p.other == serial; });
+  }
+
+  void ColliderEnabled(Collider& c) {
+    ColliderRecord*& r = Access::Record(c);
+    if (!r) {
+      r = new ColliderRecord();
+      r->collider = &c;
+      r->node = c.node();
+      r->serial = nextSerial++;
+      r->recordIndex = static_cast<uint32_t>(records.size());
+      records.push_back(r);
+    }
+    if (r->state != State::Offline) return;
+    r->settingsDirty = true;
+    PushList(pending, r, State::Pending);
+  }
+
+  void ColliderDisabled(Collider& c) {
+    if (ColliderRecord* r = Access::Record(c)) Unplace(r, true);
+  }
+
+  void ColliderDestroyed(Collider& c) {
+    ColliderRecord*& r = Access::Record(c);
+    if (!r) return;
+    Unplace(r, true);
+    ReleaseMesh(r);
+    ColliderRecord* last = records.back();
+    records[r->recordIndex] = last;
+    last->recordIndex = r->recordIndex;
+    records.pop_back();
+    delete r;
+    r = nullptr;
+  }
+
+  void ColliderShapeChanged(Collider& c) {
+    ColliderRecord* r = Access::Record(c);
+    if (!r) return;
+    r->settingsDirty = true;
+    // Attached parts rebuild with their body; a change of the trigger flag or of a parked
+    // collider's shape may place it elsewhere.
+    if (r->state == State::Attached) r->body->dirty = true;
+    if (r->state == State::Parked || (r->state != State::Pending && r->state != State::Offline && Access::IsTrigger(c) != r->trigger)) {
+      Unplace(r);
+      PushList(pending, r, State::Pending);
+    }
+  }
+
+  // ---- meshes -------------------------------------------------------------------------------------
+
+  MeshEntry* AcquireMesh(const PhysicsMeshPtr& data) {
+    auto it = meshes.find(data.get());
+    if (it == meshes.end()) {
+      auto e = std::make_unique<MeshEntry>();
+      e->data = data;
+      const PhysicsMeshData& d = *data;
+      e->validTriangles = d.IsValid();
+      if (e->validTriangles) {
+        e->triangles = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(d.indices.size() / 3), reinterpret_cast<int*>(const_cast<uint32_t*>(d.indices.data())),
+            static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(d.positions.size()),
+            const_cast<btScalar*>(&d.positions[0].x), static_cast<int>(sizeof(glm::vec3)));
+        e->bvh = std::make_unique<btBvhTriangleMeshShape>(e->triangles.get(), true, true);
+      }
+      it = meshes.emplace(data.get(), std::move(e)).first;
+    }
+    ++it->second->users;
+    return it->second.get();
+  }
+
+  void ReleaseMesh(ColliderRecord* r) {
+    r->shape.reset();
+    if (!r->mesh) return;
+    MeshEntry* e = r->mesh;
+    r->mesh = nullptr;
+    if (--e->users == 0) meshes.erase(e->data.get());
+  }
+
+  // ---- shapes -------------------------------------------------------------------------------------
+
+  // Builds the record's Bullet shape for the placement. False when the shape is not valid.
+  bool BuildShape(ColliderRecord* r, const Placement& p) {
+    r->shape.reset();
+    r->hasShape = false;
+    r->geometry = p.geometry;
+    r->builtScale = p.scale;
+    r->com = glm::vec3(0.f);
+    const Geometry& g = p.geometry;
+    switch (g.kind) {
+      case ShapeKind::Box: {
+        auto box = std::make_unique<btBoxShape>(Bt(g.halfExtents));
+        const float smallest = std::min(g.halfExtents.x, std::min(g.halfExtents.y, g.halfExtents.z));
+        box->setMargin(std::min(0.04f, 0.2f * smallest));
+        r->shape = std::move(box);
+        break;
+      }
+      case ShapeKind::Sphere: r->shape = std::make_unique<btSphereShape>(g.radius); break;
+      case ShapeKind::Capsule:
+        if (g.axis == 0) r->shape = std::make_unique<btCapsuleShapeX>(g.radius, 2.f * g.halfSegment);
+        else if (g.axis == 2) r->shape = std::make_unique<btCapsuleShapeZ>(g.radius, 2.f * g.halfSegment);
+        else r->shape = std::make_unique<btCapsuleShape>(g.radius, 2.f * g.halfSegment);
+        break;
+      case ShapeKind::ConvexMesh:
+      case ShapeKind::TriangleMesh: {
+        if (r->mesh && (!p.mesh || !*p.mesh || r->mesh->data.get() != p.mesh->get())) ReleaseMesh(r);
+        if (!r->mesh && p.mesh && *p.mesh) r->mesh = AcquireMesh(*p.mesh);
+        if (!r->mesh) return Invalid(r, "it has no mesh; give it one with SetMesh");
+        const PhysicsMeshData& d = *r->mesh->data;
+        if (g.kind == ShapeKind::TriangleMesh) {
+          if (!r->mesh->validTriangles)
+            return Invalid(r, "its mesh has no valid triangles (indices: three per triangle, each below the vertex count)");
+          r->shape = std::make_unique<btScaledBvhTriangleMeshShape>(r->mesh->bvh.get(), Bt(p.scale));
+          break;
+        }
+        std::vector<btScalar> points;
+        points.reserve(d.positions.size() * 3);
+        for (const glm::vec3& v : d.positions) {
+          const glm::vec3 s = v * p.scale;
+          points.insert(points.end(), {s.x, s.y, s.z});
+        }
+        btConvexHullComputer hull;
+        if (d.positions.size() < 4 ||
+            hull.compute(points.data(), 3 * sizeof(btScalar), static_cast<int>(d.positions.size()), 0.f, 0.f) < 0 ||
+            !HullProperties(hull, r->volume, r->com, r->unitInertia))
+          return Invalid(r, "the convex hull of its mesh is flat or has fewer than 4 points");
+        auto shape = std::make_unique<btConvexHullShape>();
+        for (int i = 0; i < hull.vertices.size(); ++i) shape->addPoint(hull.vertices[i], false);
+        shape->recalcLocalAabb();
+        shape->setMargin(0.f);
+        r->shape = std::move(shape);
+        r->hasShape = true;
+        return true;
+      }
+    }
+    r->volume = PrimitiveVolume(g);
+    r->unitInertia = PrimitiveInertia(g, 1.f);
+    r->hasShape = true;
+    return true;
+  }
+
+  bool Invalid(ColliderRecord* r, const char* why) {
+    if (!r->warned) {
+      r->warned = true;
+      Log::Warning("MeshCollider on '" + r->node->Path() + "' stays out of the physics world: " + why);
+    }
+    r->shape.reset();
+    r->hasShape = false;
+    return false;
+  }
+
+  bool ShapeOutdated(const ColliderRecord* r, const Placement& p) const {
+    if (!r->hasShape || !SameGeometry(r->geometry, p.geometry)) return true;
+    if (p.geometry.kind == ShapeKind::ConvexMesh || p.geometry.kind == ShapeKind::TriangleMesh) {
+      const PhysicsMeshPtr* m = p.mesh;
+      if (!Near(r->builtScale, p.scale)) return true;
+      if (!m || !*m || !r->mesh || r->mesh->data.get() != m->get()) return true;
+    }
+    return false;
+  }
+
+  // ---- placing colliders --------------------------------------------------------------------------
+
+  BodyRecord* FindBody(const Node* n) const {
+    if (bodyByNode.empty()) return nullptr;
+    for (; n; n = n->Parent()) {
+      auto it = bodyByNode.find(n);
+      if (it != bodyByNode.end()) return it->second;
+    }
+    return nullptr;
+  }
+
+  static uintptr_t ChainKey(const Node* n) {
+    uintptr_t k = 0;
+    for (; n; n = n->Parent()) k = (k ^ reinterpret_cast<uintptr_t>(n)) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+    return k;
+  }
+
+  void PlacePending() {
+    while (!pending.empty()) {
+      ColliderRecord* r = pending.back();
+      pending.pop_back();
+      r->state = State::Offline;
+      Collider& c = *r->collider;
+      Access::Settings s;
+      Access::GetSettings(c, s);
+      r->settingsDirty = false;
+      const bool meshNonConvex = s.shape == ColliderShape::Mesh && !s.convex;
+      r->trigger = Access::IsTrigger(c) && !meshNonConvex;
+      if (Access::IsTrigger(c) && meshNonConvex && !r->warned) {
+        r->warned = true;
+        Log::Warning("MeshCollider on '" + r->node->Path() + "' cannot be a trigger while it is not convex; "
+                     "set it convex or use a box, sphere or capsule trigger");
+      }
+      r->chainKey = ChainKey(r->node);
+      BodyRecord* owner = FindBody(r->node);
+      if (owner && !r->trigger) {
+        r->body = owner;
+        r->excluded = false;
+        r->index = static_cast<uint32_t>(owner->colliders.size());
+        r->state = State::Attached;
+        owner->colliders.push_back(r);
+        owner->dirty = true;
+        ++attachedCount;
+        continue;
+      }
+      Placement p;
+      Place(s, *r->node, p);
+      if (ShapeOutdated(r, p) && !BuildShape(r, p)) {
+        PushList(parked, r, State::Parked);
+        continue;
+      }
+      r->body = owner;
+      r->pose = p.pose;
+      r->transform = Bt(p.pose);
+      if (!r->object) {
+        r->object = std::make_unique<btCollisionObject>();
+        r->object->setUserIndex(kColliderObject);
+        r->object->setUserPointer(r);
+      }
+      r->object->setCollisionShape(r->shape.get());
+      r->object->setWorldTransform(r->transform);
+      r->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                   (r->trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+      world.addCollisionObject(r->object.get(), r->trigger ? kGroupTrigger : kGroupStatic, r->trigger ? 0 : kMaskStatic);
+      // Statics rest: Bullet then neither refreshes their boxes every step nor collides sleeping
+      // bodies with them; the world updates them itself when their nodes move.
+      r->object->forceActivationState(ISLAND_SLEEPING);
+      r->inBullet = true;
+      PushList(standalone, r, State::Standalone);
+      if (r->trigger) {
+        r->triggerIndex = static_cast<uint32_t>(triggers.size());
+        triggers.push_back(r);
+      }
+      btVector3 mn, mx;
+      r->shape->getAabb(r->transform, mn, mx);
+      WakeBodiesIn(mn, mx);
+    }
+  }
+
+  // ---- bodies -------------------------------------------------------------------------------------
+
+  void BodyEnabled(RigidBody& rb) {
+    if (Access::Record(rb)) return;
+    Node* n = rb.node();
+    if (bodyByNode.count(n)) {
+      Log::Error("node '" + n->Path() + "' already has a rigid body; the second one is ignored (remove it)");
+      return;
+    }
+    auto* b = new BodyRecord();
+    b->component = &rb;
+    b->node = n;
+    b->kinematic = rb.IsKinematic();
+    btRigidBody::btRigidBodyConstructionInfo ci(rb.IsKinematic() ? 0.f : rb.Mass(), nullptr, &b->empty, btVector3(1, 1, 1));
+    ci.m_linearDamping = 0.f;
+    ci.m_angularDamping = 0.f;
+    b->body = std::make_unique<btRigidBody>(ci);
+    b->body->setUserIndex(kBodyObject);
+    b->body->setUserPointer(b);
+    b->nodePose = {n->Position(), n->Rotation()};
+    b->body->setCenterOfMassTransform(Bt(b->nodePose));
+    b->index = static_cast<uint32_t>(bodies.size());
+    bodies.push_back(b);
+    bodyByNode.emplace(n, b);
+    Access::Record(rb) = b;
+    // The colliders below that now belong to this body are placed again.
+    colliderScratch.clear();
+    n->GetComponentsInChildren<Collider>(colliderScratch, false);
+    for (Collider* c : colliderScratch) {
+      ColliderRecord* r = Access::Record(*c);
+      if (!r || r->state == State::Offline || r->state == State::Pending) continue;
+      if (FindBody(r->node) != b) continue;
+      Unplace(r);
+      PushList(pending, r, State::Pending);
+    }
+    for (size_t i = 0; i < triggers.size();) {
+      ColliderRecord* t = triggers[i];
+      if (t->body != b && FindBody(t->node) == b) {
+        Unplace(t);
+        PushList(pending, t, State::Pending);
+      } else {
+        ++i;
+      }
+    }
+  }
+
+  void BodyDisabled(RigidBody& rb) {
+    BodyRecord*& b = Access::Record(rb);
+    if (!b) return;
+    BodyRecord* rec = b;
+    b = nullptr;
+    if (rec->inBullet) {
+      world.removeRigidBody(rec->body.get());
+      rec->inBullet = false;
+    }
+    bodyByNode.erase(rec->node);
+    RemoveAt(bodies, rec->index);
+    while (!rec->colliders.empty()) {
+      ColliderRecord* r = rec->colliders.back();
+      Unplace(r);
+      if (LiveNow(*r->collider)) PushList(pending, r, State::Pending);
+    }
+    for (size_t i = 0; i < triggers.size();) {
+      ColliderRecord* t = triggers[i];
+      if (t->body == rec) {
+        Unplace(t);
+        PushList(pending, t, State::Pending);
+      } else {
+        ++i;
+      }
+    }
+    delete rec;
+  }
+
+  void RebuildBody(BodyRecord* b) {
+    b->dirty = false;
+    RigidBody& rb = *b->component;
+    btRigidBody* body = b->body.get();
+    const bool wasIn = b->inBullet;
+    const btVector3 oldCom = body->getCenterOfMassPosition();
+    btVector3 v = body->getLinearVelocity();
+    const btVector3 w = body->getAngularVelocity();
+    if (b->inBullet) {
+      world.removeRigidBody(body);
+      b->inBullet = false;
+    }
+    b->kinematic = rb.IsKinematic();
+
+    // Each part: shape, pose relative to the node, volume.
+    const glm::vec3 nodePos = b->node->Position();
+    const glm::quat nodeRot = b->node->Rotation();
+    b->nodePose = {nodePos, nodeRot};
+    const glm::quat invRot = glm::conjugate(nodeRot);
+    const glm::vec3 nodeScale = b->node->LossyScale();
+    std::vector<ColliderRecord*>& parts = b->colliders;
+    float totalVolume = 0.f;
+    int used = 0;
+    for (ColliderRecord* r : parts) {
+      Access::Settings s;
+      Access::GetSettings(*r->collider, s);
+      r->settingsDirty = false;
+      r->excluded = s.shape == ColliderShape::Mesh && !s.convex && !b->kinematic;
+      if (r->excluded) {
+        if (!r->warned) {
+          r->warned = true;
+          Log::Warning("MeshCollider on '" + r->node->Path() + "' is not convex and is left out of the dynamic rigid body on '" +
+                       b->node->Path() + "'; disable it, make it convex, or make the body kinematic");
+        }
+        continue;
+      }
+      Placement p;
+      Place(s, *r->node, p);
+      if (ShapeOutdated(r, p) && !BuildShape(r, p)) {
+        r->excluded = true;
+        continue;
+      }
+      r->pose = {invRot * (p.pose.position - nodePos), glm::normalize(invRot * p.pose.rotation)};
+      r->relativeScale = r->node == b->node ? nodeScale : r->node->LossyScale();
+      r->chainKey = ChainKey(r->node);
+      totalVolume += r->volume;
+      ++used;
+    }
+
+    // Mass, centre of mass and inertia of the whole, in the node's frame.
+    float mass = rb.Density() > 0.f ? rb.Density() * totalVolume : rb.Mass();
+    if (!(mass > 0.f)) {
+      if (rb.Density() > 0.f)
+        Log::Warning("rigid body on '" + b->node->Path() + "' has colliders without volume; its density gives no mass, 1 kg is used");
+      mass = 1.f;
+    }
+    b->mass = mass;
+    btVector3 principalInertia(0.1f * mass, 0.1f * mass, 0.1f * mass);  // a ball of diameter 1 when there are no parts
+    btTransform principal = btTransform::getIdentity();
+    ColliderRecord* single = nullptr;
+    if (used == 1) {
+      for (ColliderRecord* r : parts)
+        if (!r->excluded) single = r;
+      principal = btTransform(Bt(single->pose.rotation), Bt(single->pose.position + single->pose.rotation * single->com));
+      principalInertia = Bt(single->unitInertia * mass);
+    } else if (used > 1) {
+      btVector3 com(0, 0, 0);
+      for (ColliderRecord* r : parts) {
+        if (r->excluded) continue;
+        const float m = totalVolume > 0.f ? mass * r->volume / totalVolume : mass / static_cast<float>(used);
+        com += m * Bt(r->pose.position + r->pose.rotation * r->com);
+      }
+      com /= mass;
+      btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
+      for (ColliderRecord* r : parts) {
+        if (r->excluded) continue;
+        const float m = totalVolume > 0.f ? mass * r->volume / totalVolume : mass / static_cast<float>(used);
+        const btMatrix3x3 rot(Bt(r->pose.rotation));
+        const btVector3 I = Bt(r->unitInertia * m);
+        btMatrix3x3 local = rot.scaled(I) * rot.transpose();
+        const btVector3 d = Bt(r->pose.position + r->pose.rotation * r->com) - com;
+        const btScalar d2 = d.length2();
+        const btMatrix3x3 shift(d2 - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(),  //
+                                -d.y() * d.x(), d2 - d.y() * d.y(), -d.y() * d.z(),  //
+                                -d.z() * d.x(), -d.z() * d.y(), d2 - d.z() * d.z());
+        for (int i = 0; i < 3; ++i) tensor[i] += local[i] + shift[i] * m;
+      }
+      btMatrix3x3 axes;
+      axes.setIdentity();
+      tensor.diagonalize(axes, 1e-6f, 32);
+      principalInertia = btVector3(tensor[0][0], tensor[1][1], tensor[2][2]);
+      principal = btTransform(axes, com);
+    }
+    b->principal = principal;
+    b->inertia = Gl(principalInertia);
+
+    // The shape: a lone part at the centre of mass is used as it is; otherwise a compound.
+    b->compound.reset();
+    btCollisionShape* shape = &b->empty;
+    const btTransform invPrincipal = principal.inverse();
+    if (used == 1 && single->com == glm::vec3(0.f)) {
+      single->transform = btTransform::getIdentity();
+      shape = single->shape.get();
+    } else if (used >= 1) {
+      b->compound = std::make_unique<btCompoundShape>(false, used);
+      for (ColliderRecord* r : parts) {
+        if (r->excluded) continue;
+        r->transform = invPrincipal * Bt(r->pose);
+        b->compound->addChildShape(r->transform, r->shape.get());
+      }
+      shape = b->compound.get();
+    }
+    body->setCollisionShape(shape);
+    if (b->kinematic) {
+      body->setMassProps(0.f, btVector3(0, 0, 0));
+      body->setCollisionFlags((body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) & ~btCollisionObject::CF_STATIC_OBJECT);
+      body->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+      body->setMassProps(mass, principalInertia);
+      body->setCollisionFlags(body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+      body->forceActivationState(ACTIVE_TAG);
+      body->setDeactivationTime(0.f);
+    }
+    const btTransform comWorld = Bt(b->nodePose) * principal;
+    body->setCenterOfMassTransform(comWorld);
+    if (wasIn) v += w.cross(comWorld.getOrigin() - oldCom);  // the same motion seen from the new centre
+    if (b->kinematic) {
+      body->setLinearVelocity(btVector3(0, 0, 0));
+      body->setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+      body->setLinearVelocity(v);
+      body->setAngularVelocity(w);
+    }
+    body->updateInertiaTensor();
+    world.addRigidBody(body, b->kinematic ? kGroupKinematic : kGroupDynamic, b->kinematic ? kMaskKinematic : kMaskDynamic);
+    body->setGravity(btVector3(0, 0, 0));
+    body->setDamping(0.f, 0.f);
+    b->inBullet = true;
+  }
+
+  Pose BodyNodePose(const BodyRecord* b) const {
+    return Gl(b->body->getCenterOfMassTransform() * b->principal.inverse());
+  }
+
+  // ---- sync ---------------------------------------------------------------------------------------
+
+  void MarkChanged(Node* n) { changedNodes.push_back(n); }
+
+  void Sync() {
+    changedNodes.clear();
+    anySleeping = AnySleeping();
+    inSync = true;
+
+    PlacePending();
+
+    // Bodies: teleports, and parts that moved against the body or changed.
+    for (BodyRecord* b : bodies) {
+      Node* n = b->node;
+      if (b->kinematic != b->component->IsKinematic()) b->dirty = true;
+      if (n->hasChanged) {
+        MarkChanged(n);
+        const Pose now{n->Position(), n->Rotation()};
+        if (now.position != b->nodePose.position || now.rotation != b->nodePose.rotation) {
+          b->nodePose = now;
+          if (b->inBullet && !b->dirty) {
+            const btTransform t = Bt(now) * b->principal;
+            if (b->kinematic) {
+              b->body->setWorldTransform(t);
+            } else {
+              b->body->setCenterOfMassTransform(t);
+              b->body->activate(true);
+            }
+            world.updateSingleAabb(b->body.get());
+          }
+        }
+      }
+      for (size_t i = 0; i < b->colliders.size(); ++i) {
+        ColliderRecord* r = b->colliders[i];
+        if (r->settingsDirty) b->dirty = true;
+        Node* cn = r->node;
+        if (!cn->hasChanged) continue;
+        if (cn != n) MarkChanged(cn);
+        if (r->excluded) continue;
+        if (cn != n) {
+          const uintptr_t key = ChainKey(cn);
+          if (key != r->chainKey) {
+            r->chainKey = key;
+            if (FindBody(cn) != b) {
+              Unplace(r);
+              PushList(pending, r, State::Pending);
+              --i;
+              continue;
+            }
+          }
+          const glm::quat invRot = glm::conjugate(n->Rotation());
+          const glm::mat4& m = cn->LocalToWorld();
+          const glm::vec3 rel = invRot * (glm::vec3(m * glm::vec4(r->collider->Center(), 1.f)) - n->Position());
+          if (!Near(rel, r->pose.position) || !NearRotation(glm::normalize(invRot * cn->Rotation()), r->pose.rotation) ||
+              !Near(cn->LossyScale(), r->relativeScale))
+            b->dirty = true;
+        } else if (!Near(n->LossyScale(), r->relativeScale)) {
+          b->dirty = true;
+        }
+      }
+    }
+    PlacePending();  // parts that left their body
+    for (BodyRecord* b : bodies)
+      if (b->dirty) RebuildBody(b);
+
+    // Static colliders and triggers that moved with their nodes.
+    const bool anyBodies = !bodyByNode.empty();
+    for (size_t i = 0; i < standalone.size(); ++i) {
+      ColliderRecord* r = standalone[i];
+      Node* n = r->node;
+      if (!n->hasChanged && !r->settingsDirty) continue;
+      if (n->hasChanged) MarkChanged(n);
+      if (anyBodies || r->body) {
+        const uintptr_t key = ChainKey(n);
+        if (key != r->chainKey) {
+          r->chainKey = key;
+          if (FindBody(n) != r->body) {
+            Unplace(r);
+            PushList(pending, r, State::Pending);
+            --i;
+            continue;
+          }
+        }
+      }
+      Access::Settings s;
+      Access::GetSettings(*r->collider, s);
+      Placement p;
+      Place(s, *n, p);
+      if (r->settingsDirty || ShapeOutdated(r, p)) {
+        r->settingsDirty = false;
+        Unplace(r);
+        PushList(pending, r, State::Pending);
+        --i;
+        continue;
+      }
+      if (p.pose.position == r->pose.position && p.pose.rotation == r->pose.rotation) continue;
+      btVector3 oldMin, oldMax;
+      if (anySleeping) r->shape->getAabb(r->transform, oldMin, oldMax);
+      r->pose = p.pose;
+      r->transform = Bt(p.pose);
+      r->object->setWorldTransform(r->transform);
+      world.updateSingleAabb(r->object.get());
+      if (anySleeping) {
+        btVector3 mn, mx;
+        r->shape->getAabb(r->transform, mn, mx);
+        mn.setMin(oldMin);
+        mx.setMax(oldMax);
+        WakeBodiesIn(mn, mx);
+      }
+    }
+    PlacePending();
+    for (BodyRecord* b : bodies)
+      if (b->dirty) RebuildBody(b);
+    for (Node* n : changedNodes) n->hasChanged = false;
+    changedNodes.clear();
+    inSync = false;
+  }
+
+  void AutoSync() {
+    if (settings.autoSyncTransforms) Sync();
+  }
+
+  // ---- broadphase walks -----------------------------------------------------------------------------
+
+  template <class F>
+  void WalkBox(const btVector3& mn, const btVector3& mx, F&& leaf) {
+    const btDbvtVolume box = btDbvtVolume::FromMM(mn, mx);
+    for (int set = 0; set < 2; ++set) {
+      const btDbvtNode* root = broadphase.m_sets[set].m_root;
+      if (!root) continue;
+      stack.clear();
+      stack.push_back(root);
+      while (!stack.empty()) {
+        const btDbvtNode* node = stack.back();
+        stack.pop_back();
+        if (!Intersect(node->volume, box)) continue;
+        if (node->isinternal()) {
+          stack.push_back(node->childs[0]);
+          stack.push_back(node->childs[1]);
+        } else if (!leaf(static_cast<const btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject))) {
+          return;
+        }
+      }
+    }
+  }
+
+  // maxT shrinks as the leaf callback finds closer hits, pruning the rest of the walk.
+  template <class F>
+  void WalkSegment(const glm::vec3& from, const glm::vec3& dir, const float& maxT, float inflate, F&& leaf) {
+    const btVector3 o = Bt(from);
+    btVector3 inv;
+    for (int i = 0; i < 3; ++i) inv[i] = dir[i] == 0.f ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+    const btVector3 grow(inflate, inflate, inflate);
+    for (int set = 0; set < 2; ++set) {
+      const btDbvtNode* root = broadphase.m_sets[set].m_root;
+      if (!root) continue;
+      stack.clear();
+      stack.push_back(root);
+      while (!stack.empty()) {
+        const btDbvtNode* node = stack.back();
+        stack.pop_back();
+        if (!SegmentHitsBox(o, inv, maxT, node->volume.Mins() - grow, node->volume.Maxs() + grow)) continue;
+        if (node->isinternal()) {
+          stack.push_back(node->childs[0]);
+          stack.push_back(node->childs[1]);
+        } else {
+          leaf(static_cast<const btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject));
+        }
+      }
+    }
+  }
+
+  // Calls f(record, world transform) for each live collider behind a broadphase object.
+  template <class F>
+  static void ForEachCollider(const btCollisionObject* o, F&& f) {
+    if (o->getUserIndex() == kColliderObject) {
+      auto* r = static_cast<ColliderRecord*>(o->getUserPointer());
+      f(r, r->transform);
+    } else if (o->getUserIndex() == kBodyObject) {
+      auto* b = static_cast<BodyRecord*>(o->getUserPointer());
+      const btTransform& w = b->body->getCenterOfMassTransform();
+      for (ColliderRecord* r : b->colliders) {
+        if (r->excluded || r->settingsDirty) continue;
+        f(r, w * r->transform);
+      }
+    }
+  }
+
+  static bool Passes(const ColliderRecord* r, uint32_t mask, QueryTriggers triggers) {
+    if (r->trigger && triggers == QueryTriggers::Ignore) return false;
+    return (mask >> (r->node->Layer() & 31)) & 1u;
+  }
+
+  bool AnySleeping() const {
+    for (const BodyRecord* b : bodies)
+      if (b->inBullet && b->body->getActivationState() == ISLAND_SLEEPING) return true;
+    return false;
+  }
+
+  void WakeBodiesIn(const btVector3& mn, const btVector3& mx) {
+    if (!(inSync ? anySleeping : AnySleeping())) return;
+    WalkBox(mn, mx, [&](const btCollisionObject* o) {
+      if (o->getUserIndex() == kBodyObject && o->getActivationState() == ISLAND_SLEEPING)
+        const_cast<btCollisionObject*>(o)->activate(true);
+      return true;
+    });
+  }
+
+  // ---- narrow phase for one collider ----------------------------------------------------------------
+
+  // A cast against one collider at the given transform; radius 0 is a ray.
+  bool CastOne(const ColliderRecord* r, const btTransform& t, const glm::vec3& from, const glm::vec3& dir, float maxT,
+               float radius, CastResult& out) const {
+    if (!r->hasShape) return false;
+    if (IsPrimitive(r->geometry.kind)) return SweepSpherePrimitive(r->geometry, Gl(t), from, dir, maxT, radius, out);
+    return CastMesh(r, t, from, dir, maxT, radius, out);
+  }
+
+  static bool CastMesh(const ColliderRecord* r, const btTransform& t, const glm::vec3& from, const glm::vec3& dir, float maxT,
+                       float radius, CastResult& out) {
+    const btVector3 a = Bt(from), b = Bt(from + dir * maxT);
+    const btTransform ta(btQuaternion::getIdentity(), a), tb(btQuaternion::getIdentity(), b);
+    const bool convex = r->geometry.kind == ShapeKind::ConvexMesh;
+    if (convex) {
+      // Casts leave a hull they start in or touch, as they leave primitives.
+      btSphereShape start(radius);
+      btGjkEpaSolver2::sResults res;
+      if (!btGjkEpaSolver2::Distance(static_cast<const btConvexShape*>(r->shape.get()), t, &start, ta, a - t.getOrigin(), res) ||
+          (radius > 0.f ? res.distance < radius : res.distance <= 0.f))
+        return false;
+    }
+    btCollisionObject holder;
+    holder.setCollisionShape(r->shape.get());
+    holder.setWorldTransform(t);
+    const btCollisionObjectWrapper wrap(nullptr, r->shape.get(), &holder, t, -1, -1);
+    if (radius <= 0.f) {
+      btCollisionWorld::ClosestRayResultCallback cb(a, b);
+      cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+      btCollisionWorld::rayTestSingleInternal(ta, tb, &wrap, cb);
+      if (!cb.hasHit()) return false;
+      out.distance = cb.m_closestHitFraction * maxT;
+      out.point = Gl(cb.m_hitPointWorld);
+      out.normal = glm::normalize(Gl(cb.m_hitNormalWorld));
+    } else {
+      btSphereShape sphere(radius);
+      btCollisionWorld::ClosestConvexResultCallback cb(a, b);
+      btCollisionWorld::objectQuerySingleInternal(&sphere, ta, tb, &wrap, cb, 0.f);
+      if (!cb.hasHit() || (!convex && cb.m_closestHitFraction <= 1e-6f)) return false;
+      out.distance = cb.m_closestHitFraction * maxT;
+      out.point = Gl(cb.m_hitPointWorld);
+      out.normal = glm::normalize(Gl(cb.m_hitNormalWorld));
+    }
+    if (glm::dot(out.normal, dir) > 0.f) out.normal = -out.normal;
+    return true;
+  }
+
+  static glm::vec3 ClosestPointMesh(const ColliderRecord* r, const btTransform& t, const glm::vec3& p) {
+    if (r->geometry.kind == ShapeKind::ConvexMesh) {
+      btSphereShape point(0.f);
+      const btTransform tp(btQuaternion::getIdentity(), Bt(p));
+      btGjkEpaSolver2::sResults res;
+      if (!btGjkEpaSolver2::Distance(static_cast<const btConvexShape*>(r->shape.get()), t, &point, tp, Bt(p) - t.getOrigin(), res))
+        return p;
+      return Gl(res.witnesses[0]);
+    }
+    ClosestOnMesh v;
+    v.p = Gl(t.invXform(Bt(p)));
+    btVector3 mn, mx;
+    r->shape->getAabb(btTransform::getIdentity(), mn, mx);
+    static_cast<const btConcaveShape*>(r->shape.get())->processAllTriangles(&v, mn, mx);
+    if (v.bestDist2 == std::numeric_limits<float>::max()) return p;
+    return Gl(t * Bt(v.best));
+  }
+
+  static bool SphereTouches(const ColliderRecord* r, const btTransform& t, const glm::vec3& c, float radius) {
+    if (!r->hasShape) return false;
+    if (IsPrimitive(r->geometry.kind)) {
+      const glm::vec3 d = ClosestPointPrimitive(r->geometry, Gl(t), c) - c;
+      return glm::dot(d, d) <= radius * radius;
+    }
+    if (r->geometry.kind == ShapeKind::ConvexMesh) {
+      btSphereShape sphere(radius);
+      btGjkEpaSolver2::sResults res;
+      const btTransform tc(btQuaternion::getIdentity(), Bt(c));
+      return !btGjkEpaSolver2::Distance(static_cast<const btConvexShape*>(r->shape.get()), t, &sphere, tc, Bt(c) - t.getOrigin(), res) ||
+             res.distance <= radius;
+    }
+    ClosestOnMesh v;
+    v.p = Gl(t.invXform(Bt(c)));
+    const btVector3 lc = Bt(v.p), ext(radius, radius, radius);
+    static_cast<const btConcaveShape*>(r->shape.get())->processAllTriangles(&v, lc - ext, lc + ext);
+    return v.bestDist2 <= radius * radius;
+  }
+
+  // Trigger t against another collider; both are valid shapes, t convex.
+  bool Touching(const ColliderRecord* t, const btTransform& tt, const ColliderRecord* o, const btTransform& ot) const {
+    if (t->geometry.kind == ShapeKind::Sphere && IsPrimitive(o->geometry.kind)) {
+      const glm::vec3 c = Gl(tt.getOrigin());
+      const glm::vec3 d = ClosestPointPrimitive(o->geometry, Gl(ot), c) - c;
+      return glm::dot(d, d) <= t->geometry.radius * t->geometry.radius;
+    }
+    if (o->geometry.kind == ShapeKind::Sphere && IsPrimitive(t->geometry.kind)) {
+      const glm::vec3 c = Gl(ot.getOrigin());
+      const glm::vec3 d = ClosestPointPrimitive(t->geometry, Gl(tt), c) - c;
+      return glm::dot(d, d) <= o->geometry.radius * o->geometry.radius;
+    }
+    const auto* ts = static_cast<const btConvexShape*>(t->shape.get());
+    if (o->geometry.kind == ShapeKind::TriangleMesh) {
+      ConvexTouchesMesh v;
+      v.convex = ts;
+      v.convexInMesh = ot.inverse() * tt;
+      btVector3 mn, mx;
+      ts->getAabb(v.convexInMesh, mn, mx);
+      static_cast<const btConcaveShape*>(o->shape.get())->processAllTriangles(&v, mn, mx);
+      return v.touching;
+    }
+    const auto* os = static_cast<const btConvexShape*>(o->shape.get());
+    btGjkEpaSolver2::sResults res;
+    return !btGjkEpaSolver2::Distance(ts, tt, os, ot, ot.getOrigin() - tt.getOrigin(), res) ||
+           res.distance <= ts->getMargin() + os->getMargin() + 1e-6f;
+  }
+
+  // ---- queries --------------------------------------------------------------------------------------
+
+  bool Cast(const glm::vec3& from, const glm::vec3& dir, float maxT, float radius, RaycastHit& hit, uint32_t mask,
+            QueryTriggers triggers) {
+    AutoSync();
+    float best = maxT;
+    const ColliderRecord* bestRec = nullptr;
+    CastResult bestRes;
+    WalkSegment(from, dir, best, radius, [&](const btCollisionObject* o) {
+      ForEachCollider(o, [&](const ColliderRecord* r, const btTransform& t) {
+        if (!Passes(r, mask, triggers)) return;
+        CastResult res;
+        if (CastOne(r, t, from, dir, best, radius, res) && res.distance <= best) {
+          best = res.distance;
+          bestRes = res;
+          bestRec = r;
+        }
+      });
+    });
+    if (!bestRec) return false;
+    hit.point = bestRes.point;
+    hit.normal = bestRes.normal;
+    hit.distance = bestRes.distance;
+    hit.collider = bestRec->collider;
+    hit.node = bestRec->node;
+    hit.body = bestRec->state == State::Attached ? bestRec->body->component : nullptr;
+    return true;
+  }
+
+  int Overlap(const glm::vec3& c, float radius, std::span<Collider*> out, uint32_t mask, QueryTriggers triggers) {
+    AutoSync();
+    int count = 0;
+    const int capacity = static_cast<int>(out.size());
+    if (capacity == 0) return 0;
+    const btVector3 bc = Bt(c), ext(radius, radius, radius);
+    WalkBox(bc - ext, bc + ext, [&](const btCollisionObject* o) {
+      ForEachCollider(o, [&](const ColliderRecord* r, const btTransform& t) {
+        if (count >= capacity || !Passes(r, mask, triggers)) return;
+        if (SphereTouches(r, t, c, radius)) out[count++] = r->collider;
+      });
+      return count < capacity;
+    });
+    return count;
+  }
+
+  // ---- the step -------------------------------------------------------------------------------------
+
+  void PreStep(float dt) {
+    const btVector3 g = Bt(settings.gravity);
+    for (BodyRecord* b : bodies) {
+      if (!b->inBullet || b->kinematic) continue;
+      RigidBody& rb = *b->component;
+      btRigidBody* body = b->body.get();
+      if (Access::HasMotion(rb)) body->activate(true);
+      if (body->getActivationState() == ISLAND_SLEEPING) continue;
+      const Access::Motion m = Access::TakeMotion(rb);
+      const btScalar invMass = body->getInvMass();
+      btVector3 v = body->getLinearVelocity();
+      v += (Bt(m.force) * invMass + Bt(m.acceleration) + (rb.UseGravity() ? g : btVector3(0, 0, 0))) * dt +
+           Bt(m.impulse) * invMass + Bt(m.velocityChange);
+      v /= 1.f + rb.Drag() * dt;
+      body->updateInertiaTensor();
+      const btMatrix3x3& invI = body->getInvInertiaTensorWorld();
+      btVector3 w = body->getAngularVelocity();
+      w += invI * (Bt(m.torque) * dt + Bt(m.angularImpulse)) + Bt(m.angularAcceleration) * dt + Bt(m.angularVelocityChange);
+      w /= 1.f + rb.AngularDrag() * dt;
+      body->setLinearVelocity(v);
+      body->setAngularVelocity(w);
+    }
+  }
+
+  bool WriteBack() {
+    // Parents first, so that a body below another body is placed in its parent's new frame.
+    bool sorted = true;
+    for (BodyRecord* b : bodies) {
+      int d = 0;
+      for (const Node* n = b->node->Parent(); n; n = n->Parent()) ++d;
+      b->depth = d;
+    }
+    for (size_t i = 1; i < bodies.size(); ++i)
+      if (bodies[i - 1]->depth > bodies[i]->depth) sorted = false;
+    if (!sorted) {
+      std::stable_sort(bodies.begin(), bodies.end(), [](const BodyRecord* a, const BodyRecord* b) { return a->depth < b->depth; });
+      for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->index = static_cast<uint32_t>(i);
+    }
+    bool any = false;
+    for (BodyRecord* b : bodies) {
+      if (!b->inBullet || b->kinematic || !b->body->isActive()) continue;
+      const Pose p = BodyNodePose(b);
+      b->node->SetPositionAndRotation(p.position, p.rotation);
+      b->nodePose = {b->node->Position(), b->node->Rotation()};
+      any = true;
+    }
+    return any;
+  }
+
+  void FindTriggerPairs() {
+    pairsNow.clear();
+    for (ColliderRecord* t : triggers) {
+      if (!t->hasShape) continue;
+      btVector3 mn, mx;
+      t->shape->getAabb(t->transform, mn, mx);
+      const int tl = t->node->Layer() & 31;
+      WalkBox(mn, mx, [&](const btCollisionObject* o) {
+        if (o == t->object.get()) return true;
+        ForEachCollider(o, [&](const ColliderRecord* r, const btTransform& ot) {
+          if (r->trigger || !r->hasShape) return;
+          if (t->body && r->body == t->body) return;
+          if (!((layerMatrix[tl] >> (r->node->Layer() & 31)) & 1u)) return;
+          if (Touching(t, t->transform, r, ot))
+            pairsNow.push_back({t->serial, r->serial, t->collider->Id(), r->collider->Id()});
+        });
+        return true;
+      });
+    }
+    std::sort(pairsNow.begin(), pairsNow.end());
+    size_t j = 0;
+    for (const TriggerPair& p : pairsNow) {
+      while (j < pairsPrev.size() && pairsPrev[j] < p) ++j;
+      if (j < pairsPrev.size() && pairsPrev[j].SameAs(p)) continue;
+      enters.push_back({p.triggerId, p.otherId});
+    }
+    std::swap(pairsNow, pairsPrev);
+  }
+
+  void Step(float dt) {
+    Sync();
+    if (dt > 0.f && std::isfinite(dt)) {
+      PreStep(dt);
+      world.stepSimulation(dt, 0, dt);
+      // Bullet sizes the broadphase boxes before it moves the bodies; queries until the next step
+      // need them where the bodies are now.
+      for (BodyRecord* b : bodies)
+        if (b->inBullet && b->body->isActive()) world.updateSingleAabb(b->body.get());
+      if (WriteBack()) Sync();
+    }
+    FindTriggerPairs();
+  }
+
+  Collider* ResolveCollider(ObjectId id) const { return static_cast<Collider*>(runtime.Objects().Resolve(id)); }
+
+  void Notify(Node& n, ObjectId other) {
+    const size_t base = idScratch.size();
+    for (Component* c : n.Components()) idScratch.push_back(c->Id());
+    for (size_t i = base; i < idScratch.size(); ++i) {
+      auto* c = static_cast<Component*>(runtime.Objects().Resolve(idScratch[i]));
+      Collider* o = ResolveCollider(other);
+      if (!o) break;
+      if (c && c->IsActiveAndEnabled()) c->OnTriggerEnter(*o);
+    }
+    idScratch.resize(base);
+  }
+
+  void DeliverEnters() {
+    for (size_t i = 0; i < enters.size(); ++i) {
+      const TriggerEnter e = enters[i];
+      Collider* t = ResolveCollider(e.trigger);
+      Collider* o = ResolveCollider(e.other);
+      if (!t || !o || !t->IsActiveAndEnabled() || !o->IsActiveAndEnabled()) continue;
+      // Ids, not pointers: a callback may destroy any of these nodes.
+      const RigidBody* tb = t->AttachedRigidBody();
+      const RigidBody* ob = o->AttachedRigidBody();
+      const ObjectId nodes[4] = {t->node()->Id(), tb && tb->node() != t->node() ? tb->node()->Id() : ObjectId{},
+                                 o->node()->Id(), ob && ob->node() != o->node() ? ob->node()->Id() : ObjectId{}};
+      for (int k = 0; k < 4; ++k) {
+        if (nodes[k].generation == 0) continue;
+        auto* n = static_cast<Node*>(runtime.Objects().Resolve(nodes[k]));
+        if (n) Notify(*n, k < 2 ? e.other : e.trigger);
+      }
+    }
+    enters.clear();
+  }
+};
+
+// ---- PhysicsWorld -----------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Runtime& runtime, PhysicsSettings settings)
+    : _runtime(runtime), _impl(std::make_unique<Impl>(*this, runtime, settings)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld& PhysicsWorld::Of(Runtime& runtime) {
+  if (auto* w = runtime.FindSystem<PhysicsWorld>()) return *w;
+  return *static_cast<PhysicsWorld*>(runtime.AddSystem(std::make_unique<PhysicsWorld>(runtime)));
+}
+
+const glm::vec3& PhysicsWorld::Gravity() const { return _impl->settings.gravity; }
+void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
+  if (!Finite(gravity)) {
+    Log::Error("PhysicsWorld::SetGravity: the gravity must be finite; unchanged");
+    return;
+  }
+  _impl->settings.gravity = gravity;
+}
+bool PhysicsWorld::AutoSyncTransforms() const { return _impl->settings.autoSyncTransforms; }
+void PhysicsWorld::SetAutoSyncTransforms(bool on) { _impl->settings.autoSyncTransforms = on; }
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    Log::Error(fmt::format("PhysicsWorld::SetLayerCollision: layers are 0..31, got {} and {}; ignored", a, b));
+    return;
+  }
+  uint32_t* m = _impl->layerMatrix;
+  if (collide) {
+    m[a] |= 1u << b;
+    m[b] |= 1u << a;
+  } else {
+    m[a] &= ~(1u << b);
+    m[b] &= ~(1u << a);
+  }
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return (_impl->layerMatrix[a] >> b) & 1u;
+}
+
+void PhysicsWorld::SyncTransforms() { _impl->Sync(); }
+
+bool PhysicsWorld::LineCast(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit, uint32_t mask, QueryTriggers triggers) {
+  if (!Finite(from) || !Finite(to)) return false;
+  const glm::vec3 d = to - from;
+  const float len = glm::length(d);
+  if (!(len > 0.f)) return false;
+  return _impl->Cast(from, d / len, len, 0.f, hit, mask, triggers);
+}
+
+bool PhysicsWorld::RayCast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit, uint32_t mask,
+                           QueryTriggers triggers) {
+  const float len = glm::length(direction);
+  if (!Finite(origin) || !(len > 0.f) || !std::isfinite(len) || !(maxDistance > 0.f)) return false;
+  return _impl->Cast(origin, direction / len, std::min(maxDistance, 1e30f), 0.f, hit, mask, triggers);
+}
+
+bool PhysicsWorld::SphereCast(const glm::vec3& from, const glm::vec3& to, float radius, RaycastHit& hit, uint32_t mask,
+                              QueryTriggers triggers) {
+  if (!Finite(from) || !Finite(to) || !(radius >= 0.f) || !std::isfinite(radius)) return false;
+  const glm::vec3 d = to - from;
+  const float len = glm::length(d);
+  if (!(len > 0.f)) return false;
+  return _impl->Cast(from, d / len, len, radius, hit, mask, triggers);
+}
+
+int PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::span<Collider*> results, uint32_t mask,
+                                QueryTriggers triggers) {
+  if (!Finite(center) || !(radius >= 0.f) || !std::isfinite(radius)) return 0;
+  return _impl->Overlap(center, radius, results, mask, triggers);
+}
+
+size_t PhysicsWorld::ColliderCount() const { return _impl->standalone.size() + _impl->attachedCount; }
+
+size_t PhysicsWorld::BodyCount() const {
+  size_t n = 0;
+  for (const BodyRecord* b : _impl->bodies) n += b->inBullet;
+  return n;
+}
+
+void PhysicsWorld::OnPhysicsStep(Runtime&, float dt) { _impl->Step(dt); }
+
+void PhysicsWorld::OnAfterPhysicsStep(Runtime&) { _impl->DeliverEnters(); }
+
+// ---- Collider -----------------------------------------------------------------------------------------
+
+Collider::Collider(Node& node, ColliderShape shape) : Component(node), _shape(shape) {}
+
+Collider::~Collider() {
+  if (_record && _world) _world->_impl->ColliderDestroyed(*this);
+}
+
+PhysicsWorld& Collider::World() const {
+  if (!_world) _world = &PhysicsWorld::Of(GetRuntime());
+  return *_world;
+}
+
+void Collider::OnEnable() { World()._impl->ColliderEnabled(*this); }
+void Collider::OnDisable() {
+  if (_world) _world->_impl->ColliderDisabled(*this);
+}
+void Collider::OnDestroy() {
+  if (_world) _world->_impl->ColliderDestroyed(*this);
+}
+
+void Collider::ShapeChanged() {
+  if (_world) _world->_impl->ColliderShapeChanged(*this);
+}
+
+void Collider::SetTrigger(bool trigger) {
+  if (_isTrigger == trigger) return;
+  _isTrigger = trigger;
+  ShapeChanged();
+}
+
+void Collider::SetCenter(const glm::vec3& center) {
+  if (!Finite(center)) {
+    Log::Error("Collider::SetCenter on '" + GetNode().Path() + "': the centre must be finite; unchanged");
+    return;
+  }
+  _center = center;
+  ShapeChanged();
+}
+
+RigidBody* Collider::AttachedRigidBody() const {
+  if (!_record || _record->state == State::Offline) return nullptr;
+  if (_record->state == State::Pending || _record->state == State::Parked) {
+    BodyRecord* b = _world->_impl->FindBody(node());
+    return b ? b->component : nullptr;
+  }
+  return _record->body ? _record->body->component : nullptr;
+}
+
+bool Collider::IsInWorld() const {
+  if (!_record) return false;
+  if (_record->state == State::Standalone) return true;
+  return _record->state == State::Attached && !_record->excluded;
+}
+
+namespace {
+
+// A placement of the collider from its node right now, with a Bullet shape to go with it for
+// meshes (the record's, when it was built for the same mesh and scale).
+struct FreshShape {
+  Placement placement;
+  const ColliderRecord* record = nullptr;  // set for meshes with a usable shape
+};
+
+bool Fresh(const Collider& c, FreshShape& out) {
+  Access::Settings s;
+  Access::GetSettings(c, s);
+  Place(s, c.GetNode(), out.placement);
+  if (IsPrimitive(out.placement.geometry.kind)) return true;
+  auto usable = [&](const ColliderRecord* r) {
+    return r && r->hasShape && !r->settingsDirty && r->geometry.kind == out.placement.geometry.kind &&
+           Near(r->builtScale, out.placement.scale) && out.placement.mesh && *out.placement.mesh && r->mesh &&
+           r->mesh->data.get() == out.placement.mesh->get();
+  };
+  const ColliderRecord* r = Access::Record(c);
+  // A mesh's Bullet shape is built when the world places the collider: bring that forward.
+  if (!usable(r) && r && r->state != State::Offline) {
+    Access::ImplOf(*Access::WorldOf(c)).Sync();
+    r = Access::Record(c);
+  }
+  if (!usable(r)) return false;
+  out.record = r;
+  return true;
+}
+
+}  // namespace
+
+Bounds Collider::GetBounds() const {
+  FreshShape f;
+  if (!Fresh(*this, f)) return {};
+  glm::vec3 mn, mx;
+  if (f.record) {
+    btVector3 a, b;
+    f.record->shape->getAabb(Bt(f.placement.pose), a, b);
+    mn = Gl(a);
+    mx = Gl(b);
+  } else {
+    PrimitiveAabb(f.placement.geometry, f.placement.pose, mn, mx);
+  }
+  return Bounds::FromMinMax(mn, mx);
+}
+
+glm::vec3 Collider::ClosestPoint(const glm::vec3& position) const {
+  FreshShape f;
+  if (!Finite(position) || !Fresh(*this, f)) return position;
+  if (f.record) return PhysicsWorld::Impl::ClosestPointMesh(f.record, Bt(f.placement.pose), position);
+  return ClosestPointPrimitive(f.placement.geometry, f.placement.pose, position);
+}
+
+glm::vec3 Collider::ClosestPointOnBounds(const glm::vec3& position) const {
+  const Bounds b = GetBounds();
+  if (b.IsEmpty()) return position;
+  return glm::clamp(position, b.Min(), b.Max());
+}
+
+bool Collider::RayCast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit) const {
+  const float len = glm::length(direction);
+  if (!IsActiveAndEnabled() || !Finite(origin) || !(len > 0.f) || !std::isfinite(len) || !(maxDistance > 0.f)) return false;
+  FreshShape f;
+  if (!Fresh(*this, f)) return false;
+  const glm::vec3 dir = direction / len;
+  const float maxT = std::min(maxDistance, 1e30f);
+  CastResult res;
+  bool ok;
+  if (f.record) {
+    ok = PhysicsWorld::Impl::CastMesh(f.record, Bt(f.placement.pose), origin, dir, maxT, 0.f, res);
+  } else {
+    ok = SweepSpherePrimitive(f.placement.geometry, f.placement.pose, origin, dir, maxT, 0.f, res);
+  }
+  if (!ok) return false;
+  hit.point = res.point;
+  hit.normal = res.normal;
+  hit.distance = res.distance;
+  hit.collider = const_cast<Collider*>(this);
+  hit.node = node();
+  hit.body = AttachedRigidBody();
+  return true;
+}
+
+// ---- RigidBody ----------------------------------------------------------------------------------------
+
+RigidBody::RigidBody(Node& node) : Component(node) {}
+
+RigidBody::~RigidBody() {
+  if (_record && _world) _world->_impl->BodyDisabled(*this);
+}
+
+PhysicsWorld& RigidBody::World() const {
+  if (!_world) _world = &PhysicsWorld::Of(GetRuntime());
+  return *_world;
+}
+
+void RigidBody::OnEnable() { World()._impl->BodyEnabled(*this); }
+void RigidBody::OnDisable() {
+  if (_world) _world->_impl->BodyDisabled(*this);
+}
+void RigidBody::OnDestroy() {
+  if (_world) _world->_impl->BodyDisabled(*this);
+}
+
+void RigidBody::SettingsChanged() {
+  if (_record) _record->dirty = true;
+}
+
+float RigidBody::Mass() const {
+  if (_record && _density > 0.f && !_record->dirty) return _record->mass;
+  return _mass;
+}
+
+glm::vec3 RigidBody::Velocity() const { return _record ? Gl(_record->body->getLinearVelocity()) : glm::vec3(0.f); }
+
+void RigidBody::SetVelocity(const glm::vec3& v) {
+  if (!Finite(v)) {
+    Log::Error("RigidBody::SetVelocity on '" + GetNode().Path() + "': the velocity must be finite; unchanged");
+    return;
+  }
+  if (!_record || _isKinematic) return;
+  _record->body->setLinearVelocity(Bt(v));
+  _record->body->activate(true);
+}
+
+glm::vec3 RigidBody::AngularVelocity() const { return _record ? Gl(_record->body->getAngularVelocity()) : glm::vec3(0.f); }
+
+void RigidBody::SetAngularVelocity(const glm::vec3& w) {
+  if (!Finite(w)) {
+    Log::Error("RigidBody::SetAngularVelocity on '" + GetNode().Path() + "': the angular velocity must be finite; unchanged");
+    return;
+  }
+  if (!_record || _isKinematic) return;
+  _record->body->setAngularVelocity(Bt(w));
+  _record->body->activate(true);
+}
+
+glm::vec3 RigidBody::WorldCenterOfMass() const {
+  if (!_record) return GetNode().Position();
+  if (_record->dirty) return GetNode().TransformPoint(glm::vec3(0.f));
+  return Gl(_record->body->getCenterOfMassPosition());
+}
+
+glm::vec3 RigidBody::InertiaTensor() const { return _record && !_record->dirty ? _record->inertia : glm::vec3(0.f); }
+
+bool RigidBody::IsSleeping() const { return _record && _record->body->getActivationState() == ISLAND_SLEEPING; }
+
+void RigidBody::Sleep() {
+  if (_record && !_isKinematic && _record->inBullet) {
+    _record->body->setLinearVelocity(btVector3(0, 0, 0));
+    _record->body->setAngularVelocity(btVector3(0, 0, 0));
+    _record->body->setActivationState(ISLAND_SLEEPING);
+  }
+}
+
+void RigidBody::WakeUp() {
+  if (_record) _record->body->activate(true);
+}
+
+}  // namespace cg

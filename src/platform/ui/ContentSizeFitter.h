@@ -1,0 +1,20 @@
+#pragma once
+// Sizes its node's rect to what the node's content asks for (its layout group, its text label,
+// its image's sprite) along each axis, at every layout rebuild.
+#include "platform/scene/Component.h"
+
+namespace cg {
+
+class ContentSizeFitter final : public Component {
+ public:
+  using Component::Component;
+
+  enum class FitMode : uint8_t { Unconstrained, MinSize, PreferredSize };
+
+  FitMode horizontalFit = FitMode::Unconstrained;
+  FitMode verticalFit = FitMode::Unconstrained;
+
+  void Awake() override;
+};
+
+}  // namespace cg

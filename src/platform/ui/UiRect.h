@@ -1,0 +1,95 @@
+#pragma once
+// The rectangle of an interface node, placed inside its parent's rectangle.
+//
+// The anchors (minimum and maximum corner, as fractions of the parent's rectangle) give the box the
+// node follows; the size is the anchors' span of the parent's size plus sizeDelta. The pivot (a
+// fraction of the node's own rectangle) is the node's origin: the point that the anchored position
+// places, relative to the anchor reference point (the anchors' box interpolated by the pivot).
+//
+// The node's local position is the truth for where the rectangle is: the anchored position is
+// read from it, so moving the node (a tween, the object pool placing it at a screen point,
+// reparenting that keeps the world position) moves the rectangle. Changes of geometry (anchors,
+// pivot, size, the parent's size) keep the anchored positions of the node and of every node below
+// it, which is what makes stretched and anchored layouts follow a resized screen.
+//
+// Sizes and positions are canvas units; world corners are screen pixels (see UiTypes.h).
+#include "platform/core/InlineFunction.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/UiTypes.h"
+
+#include <glm/glm.hpp>
+
+#include <array>
+#include <string>
+
+namespace cg {
+
+class Node;
+class Runtime;
+
+class UiRect final : public Component {
+ public:
+  using Component::Component;
+
+  glm::vec2 AnchorMin() const { return _anchorMin; }
+  glm::vec2 AnchorMax() const { return _anchorMax; }
+  glm::vec2 Pivot() const { return _pivot; }
+  glm::vec2 SizeDelta() const { return _sizeDelta; }
+  glm::vec2 AnchoredPosition() const;
+
+  void SetAnchoredPosition(glm::vec2 p);
+  void SetAnchorMin(glm::vec2 a);
+  void SetAnchorMax(glm::vec2 a);
+  void SetAnchors(glm::vec2 min, glm::vec2 max);
+  void SetPivot(glm::vec2 p);
+  void SetSizeDelta(glm::vec2 d);
+  // sizeDelta along axis (0 x, 1 y) such that the size is exactly `size` with the current anchors.
+  void SetSizeWithCurrentAnchors(int axis, float size);
+  void SetSize(glm::vec2 size);
+  // Fills the parent: anchors 0..1, sizeDelta 0, anchored position 0.
+  void Stretch();
+  // Several geometry settings at once (one update of the nodes below): what layouts use.
+  void SetGeometry(glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 sizeDelta, glm::vec2 anchoredPosition);
+  // One axis of anchors, size and anchored position at once.
+  void SetAxisGeometry(int axis, float anchor, float sizeDelta, float anchoredPosition);
+
+  glm::vec2 Size() const;
+  // The rectangle in the node's own space (the pivot at the origin).
+  UiBox Rect() const;
+  // Screen pixels: bottom-left, top-left, top-right, bottom-right.
+  std::array<glm::vec2, 4> WorldCorners() const;
+  // The screen-pixel box around the world corners.
+  UiBox WorldRect() const;
+  // Through the node's world transform; a node scaled to nothing contains no point.
+  bool ContainsScreenPoint(glm::vec2 screenPoint) const;
+  // The screen point in the node's own space; false when the node is scaled to nothing.
+  bool ScreenToLocal(glm::vec2 screenPoint, glm::vec2& local) const;
+
+  // The parent node's rect; null at a canvas root or under a node without one.
+  UiRect* ParentRect() const;
+  // Where the anchored position is measured from, in the parent's space. The origin without a
+  // parent rect.
+  glm::vec2 AnchorReference() const;
+  // True for the rect of a root canvas, whose size and transform the canvas sets.
+  bool IsCanvasRoot() const { return _canvasRoot; }
+
+ private:
+  friend class Canvas;
+  // Runs `change`, keeping the anchored positions of this rect (unless it is a canvas root) and of
+  // every rect below it.
+  void ChangeGeometry(InlineFunction<void()> change);
+
+  glm::vec2 _anchorMin{0.5f};
+  glm::vec2 _anchorMax{0.5f};
+  glm::vec2 _pivot{0.5f};
+  glm::vec2 _sizeDelta{100.f};
+  bool _canvasRoot = false;
+  glm::vec2 _rootSize{0.f};
+};
+
+// The node's rect, added when it has none.
+UiRect& EnsureRect(Node& node);
+// A new interface node with a rect under `parent` (a root of the active scene when null).
+UiRect& CreateUiNode(Runtime& runtime, std::string name, Node* parent);
+
+}  // namespace cg

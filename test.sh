@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test through CTest; non-zero exit on
+# any failure.
+#   ./test.sh              build/, warnings as errors
+#   ./test.sh --sanitize   the same with AddressSanitizer and UndefinedBehaviorSanitizer, in
+#                          build-sanitize/
+set -euo pipefail
+cd "$(dirname "$0")"
+
+dir=build
+sanitize=OFF
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) dir=build-sanitize; sanitize=ON ;;
+    -h|--help)
+      sed -n '2,6s/^# \{0,1\}//p' "$0"
+      exit 0 ;;
+    *)
+      echo "test.sh: unknown option $arg (only --sanitize)" >&2
+      exit 2 ;;
+  esac
+done
+
+scripts/install-deps.sh
+
+jobs="$(nproc)"
+configure=(-S . -B "$dir" -DCG_WERROR=ON -DCG_SANITIZE="$sanitize")
+# The generator is fixed when the folder is first configured; naming another one later is an error.
+if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+  configure+=(-G Ninja)
+fi
+cmake "${configure[@]}"
+cmake --build "$dir" --parallel "$jobs"
+
+if [ "$sanitize" = ON ]; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+fi
+# An empty test list is a broken build, not a pass.
+ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs"

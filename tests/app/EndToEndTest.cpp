@@ -1,0 +1,107 @@
+// The real executable, as a user starts it.
+#include "app/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace cg {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Outcome RunProgram(const test::TempDir& tmp, std::vector<std::string> args) {
+  const fs::path outPath = tmp.Path() / "stdout.txt", errPath = tmp.Path() / "stderr.txt";
+  args.insert(args.begin(), CG_CLOUDGUNNER_EXE);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  Outcome o;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
+  if (spawned != 0) return o;
+  int wstatus = 0;
+  EXPECT_EQ(waitpid(pid, &wstatus, 0), pid);
+  o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  o.out = ReadAll(outPath);
+  o.err = ReadAll(errPath);
+  return o;
+}
+
+TEST(EndToEnd, VersionGoesToStdout) {
+  test::TempDir tmp;
+  const Outcome o = RunProgram(tmp, {"--version"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "cloudgunner 0.1.0\n");
+  EXPECT_EQ(o.err, "");
+}
+
+TEST(EndToEnd, BadFlagIsOneLineOnStderrAndStatus2) {
+  test::TempDir tmp;
+  const Outcome o = RunProgram(tmp, {"--headless", "--frames", "3", "--fly-higher"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  EXPECT_NE(o.err.find("--fly-higher"), std::string::npos) << o.err;
+}
+
+TEST(EndToEnd, HeadlessRunCreatesThePrivateDataFolderWithItsLog) {
+  test::TempDir tmp;
+  const fs::path data = tmp.Path() / "home" / "cloudgunner";
+  const fs::path content = tmp.Path() / "content";
+  fs::create_directories(content);
+  const Outcome o = RunProgram(tmp, {"--headless", "--frames", "10", "--seed", "5", "--data-dir", data.string(),
+                              "--content", content.string()});
+  ASSERT_EQ(o.status, 0) << o.err;
+  struct stat st {};
+  ASSERT_EQ(::stat(data.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  const std::string log = ReadAll(data / "log.txt");
+  EXPECT_NE(log.find("seed 5"), std::string::npos) << log;
+  EXPECT_NE(log.find("after 10 frames"), std::string::npos) << log;
+}
+
+TEST(EndToEnd, DataFolderThatCannotBeMadeIsStatus1) {
+  test::TempDir tmp;
+  std::ofstream(tmp.Path() / "file") << "x";
+  fs::create_directories(tmp.Path() / "content");
+  const Outcome o = RunProgram(tmp, {"--headless", "--frames", "1", "--data-dir", (tmp.Path() / "file" / "data").string(),
+                              "--content", (tmp.Path() / "content").string()});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  EXPECT_NE(o.err.find("cannot create the data folder"), std::string::npos) << o.err;
+}
+
+}  // namespace
+}  // namespace cg
