@@ -4,6 +4,7 @@
 #include "platform/content/TypeRegistry.h"
 #include "platform/pool/ObjectPool.h"
 #include "platform/services/DeviceServices.h"
+#include "platform/store/KeyValueStore.h"
 #include "platform/tween/TweenEngine.h"
 
 #include <algorithm>
@@ -136,6 +137,7 @@ Runtime::~Runtime() {
   _limbo.reset();
   for (RoutineState* s : _freeRoutineStates) delete s;
   _services.reset();
+  _store.reset();
   _systems.clear();
   g_current = (saved == this) ? _previousCurrent : saved;
 }
@@ -144,6 +146,13 @@ DeviceServices& Runtime::Services() {
   if (!_services) _services = DeviceServices::CreateLocal(*this, "", LocalAdProvider::Mode::Fill);
   return *_services;
 }
+
+KeyValueStore& Runtime::Store() {
+  if (!_store) _store = std::make_unique<MemoryStore>();
+  return *_store;
+}
+
+void Runtime::SetStore(std::unique_ptr<KeyValueStore> store) { _store = std::move(store); }
 
 void Runtime::SetServices(std::unique_ptr<DeviceServices> services) { _services = std::move(services); }
 

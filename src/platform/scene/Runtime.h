@@ -43,6 +43,7 @@ class ObjectPool;
 class ContentLibrary;
 class TypeRegistry;
 struct DeviceServices;
+class KeyValueStore;
 class Runtime;
 
 // A back end's part of the frame. All hooks are optional.
@@ -100,6 +101,10 @@ class Runtime {
   // Advertisements, analytics, social SDK, haptics and sign-in. Local providers (ads that fill,
   // analytics kept in memory) until the program installs its own with SetServices.
   DeviceServices& Services();
+  // The key-value store of the run. An in-memory store until the program installs the SQLite
+  // one with SetStore (tests keep the in-memory one or hand in their own).
+  KeyValueStore& Store();
+  void SetStore(std::unique_ptr<KeyValueStore> store);
   void SetServices(std::unique_ptr<DeviceServices> services);
   void SetContent(ContentLibrary* content) { _content = content; }
 
@@ -263,6 +268,7 @@ class Runtime {
   std::unique_ptr<ObjectPool> _pool;
   std::unique_ptr<TypeRegistry> _types;
   std::unique_ptr<DeviceServices> _services;
+  std::unique_ptr<KeyValueStore> _store;
   ContentLibrary* _content = nullptr;
   bool _tearingDown = false;
 };
