@@ -1,11 +1,15 @@
 #include "app/Game.h"
 
 #include "app/FrameLoop.h"
+#include "app/GameTypes.h"
 #include "app/Paths.h"
 #include "app/Seeding.h"
 #include "platform/core/Log.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Random.h"
 #include "platform/scene/Runtime.h"
+#include "platform/store/KeyValueStore.h"
 
 #include <csignal>
 #include <filesystem>
@@ -74,8 +78,17 @@ class LogFile {
 
 void PrintReason(const std::string& reason) { std::cerr << "cloudgunner: " << reason << '\n'; }
 
-int RunHeadless(const Options& options) {
+int RunHeadless(const Options& options, const fs::path& contentDir, const fs::path& dataDir) {
   Runtime runtime;
+  RegisterGameTypes(runtime.Types());
+  ContentLibrary content(runtime, contentDir);
+  // Bad content stops the program before anything runs on it, with every fault named.
+  if (const auto errors = content.ValidateAll(); !errors.empty()) {
+    PrintReason(errors.front().Message() +
+                (errors.size() > 1 ? " (and " + std::to_string(errors.size() - 1) + " more in the log)" : ""));
+    return kExitUsage;
+  }
+  runtime.SetStore(SqliteStore::Open(dataDir.string()));
   FrameLoopSettings loop;
   loop.frameRate = kTargetFrameRate;
   loop.frames = options.frames;
@@ -127,7 +140,7 @@ int RunGame(const Options& options) {
   // The seed is logged even when it was drawn, so any run can be repeated with --seed.
   Log::Infof("{} starting: seed {}, content {}, data {}", VersionLine(), seed, content->string(), dataDir.string());
   try {
-    return RunHeadless(options);
+    return RunHeadless(options, *content, dataDir);
   } catch (const std::exception& e) {
     // main prints the reason; the log file is closed by then, so it keeps its copy here.
     LogFile::RecordFailure(e.what());

@@ -75,7 +75,7 @@ TEST(EndToEnd, BadFlagIsOneLineOnStderrAndStatus2) {
   EXPECT_NE(o.err.find("--fly-higher"), std::string::npos) << o.err;
 }
 
-TEST(EndToEnd, HeadlessRunCreatesThePrivateDataFolderWithItsLog) {
+TEST(EndToEnd, HeadlessRunCreatesThePrivateDataFolderWithLogAndStore) {
   test::TempDir tmp;
   const fs::path data = tmp.Path() / "home" / "cloudgunner";
   const fs::path content = tmp.Path() / "content";
@@ -90,6 +90,7 @@ TEST(EndToEnd, HeadlessRunCreatesThePrivateDataFolderWithItsLog) {
   const std::string log = ReadAll(data / "log.txt");
   EXPECT_NE(log.find("seed 5"), std::string::npos) << log;
   EXPECT_NE(log.find("after 10 frames"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_regular_file(data / "store.sqlite3")) << "the run's store lives in the data folder";
 }
 
 TEST(EndToEnd, DataFolderThatCannotBeMadeIsStatus1) {

@@ -87,7 +87,7 @@ TEST(UiDraw, DrawListInTreeOrderWithGroupAlphaAndTint) {
   buttonNode.GetNode().AddComponent<Button>()->interactable = false;
   UiRect& fill = CreateUiNode(f.rt, "Fill", f.canvasNode);
   auto* img = fill.GetNode().AddComponent<Image>();
-  img->type = Image::Type::Filled;
+  img->imageType = Image::Type::Filled;
   img->fillAmount = 0.25f;
 
   UiDrawList list;

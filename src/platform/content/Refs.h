@@ -7,6 +7,7 @@
 //   AssetRef<T>  a data asset by name ("Minigun"); the asset outlives every scene object.
 //   TemplateRef  a template (prefab) by name; the root of a detached, never active tree.
 #include "platform/content/Asset.h"
+#include "platform/scene/Node.h"
 #include "platform/scene/Object.h"
 
 #include <string>

@@ -22,6 +22,9 @@ class BoxLayoutGroup : public LayoutGroup {
   void CalculateAxis(int axis) override;
   void SetAxis(int axis) override;
 
+  template <class T>
+  static void Reflect(Reflector<T>& r);
+
  protected:
   BoxLayoutGroup(Node& node, bool vertical) : LayoutGroup(node), _vertical(vertical) {}
 

@@ -21,6 +21,8 @@ class Button final : public Selectable {
   void Press();
 
   void OnPointerClick(const PointerEvent&) override { Press(); }
+
+  static void Reflect(Reflector<Button>& r);
 };
 
 }  // namespace cg

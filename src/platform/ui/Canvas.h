@@ -16,6 +16,8 @@ namespace cg {
 
 class Screen;
 class UiRect;
+template <class T>
+class Reflector;
 
 class Canvas final : public Component {
  public:
@@ -39,6 +41,8 @@ class Canvas final : public Component {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+
+  static void Reflect(Reflector<Canvas>& r);
 
  private:
   float _scale = 1.f;

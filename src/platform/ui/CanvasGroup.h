@@ -8,6 +8,8 @@
 namespace cg {
 
 class Node;
+template <class T>
+class Reflector;
 
 class CanvasGroup final : public Component {
  public:
@@ -17,6 +19,8 @@ class CanvasGroup final : public Component {
   bool interactable = true;     // controls below react to the pointer
   bool blocksRaycasts = true;   // graphics below can be hit by the pointer
   bool ignoreParentGroups = false;
+
+  static void Reflect(Reflector<CanvasGroup>& r);
 };
 
 // What the enabled groups on a node and above it say together.

@@ -15,6 +15,9 @@
 
 namespace cg {
 
+template <class T>
+class Reflector;
+
 class CanvasScaler final : public Component {
  public:
   using Component::Component;
@@ -26,7 +29,7 @@ class CanvasScaler final : public Component {
   glm::vec2 referenceResolution{1080.f, 1920.f};  // canvas units
   ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   float matchWidthOrHeight = 0.f;  // clamped to [0, 1]
-  float scaleFactor = 1.f;         // ConstantPixelSize only; at most 1e-4 below is raised to it
+  float scaleFactor = 1.f;         // ConstantPixelSize only; values below 1e-4 count as 1e-4
 
   // Screen pixels per canvas unit for a screen of that size. A non-positive reference or screen
   // axis gives 1 (reported once per scaler).
@@ -34,6 +37,8 @@ class CanvasScaler final : public Component {
 
   // Refits the canvas on the node at once.
   void OnEnable() override;
+
+  static void Reflect(Reflector<CanvasScaler>& r);
 
  private:
   mutable bool _reported = false;

@@ -5,6 +5,9 @@
 
 namespace cg {
 
+template <class T>
+class Reflector;
+
 class ContentSizeFitter final : public Component {
  public:
   using Component::Component;
@@ -15,6 +18,8 @@ class ContentSizeFitter final : public Component {
   FitMode verticalFit = FitMode::Unconstrained;
 
   void Awake() override;
+
+  static void Reflect(Reflector<ContentSizeFitter>& r);
 };
 
 }  // namespace cg

@@ -21,6 +21,7 @@ class Dropdown final : public Selectable {
   using Selectable::Selectable;
 
   struct Option {
+    static void Reflect(Reflector<Option>& r);
     std::string text;
     AssetRef<Sprite> image;
   };
@@ -54,6 +55,8 @@ class Dropdown final : public Selectable {
   void OnEnable() override;
   void OnDisable() override;
   void OnPointerClick(const PointerEvent&) override;
+
+  static void Reflect(Reflector<Dropdown>& r);
 
  private:
   int Clamped(int value) const;

@@ -12,6 +12,8 @@
 namespace cg {
 
 class UiRect;
+template <class T>
+class Reflector;
 
 class Graphic : public Component {
  public:
@@ -32,10 +34,15 @@ class Graphic : public Component {
 
   void Awake() override;
 
+  // The settings of every graphic, for the Reflect of each kind.
+  template <class T>
+  static void Reflect(Reflector<T>& r);
+
  protected:
   using Component::Component;
-  // A convex polygon of points in the node's own space, fanned from the first point; texture
-  // coordinates map `box` (own space) onto `uv`.
+  // A polygon of points in the node's own space that every point can see from the first one
+  // (convex, or a radial fill around its centre), fanned from that point; texture coordinates map
+  // `box` (own space) onto `uv`.
   void AddPolygon(UiDrawList& list, const glm::vec2* points, size_t count, const UiBox& box, const UiBox& uv,
                   const Texture* texture, float alpha) const;
 

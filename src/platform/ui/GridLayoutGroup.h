@@ -29,6 +29,8 @@ class GridLayoutGroup final : public LayoutGroup {
   void SetAxis(int axis) override;
   // Columns and rows used for n children in the group's current rect.
   glm::ivec2 CellCounts(int n) const;
+
+  static void Reflect(Reflector<GridLayoutGroup>& r);
 };
 
 }  // namespace cg

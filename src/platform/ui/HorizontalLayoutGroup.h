@@ -7,6 +7,7 @@ namespace cg {
 class HorizontalLayoutGroup final : public BoxLayoutGroup {
  public:
   explicit HorizontalLayoutGroup(Node& node) : BoxLayoutGroup(node, false) {}
+  static void Reflect(Reflector<HorizontalLayoutGroup>& r);
 };
 
 }  // namespace cg

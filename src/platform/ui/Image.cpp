@@ -131,7 +131,7 @@ void Image::Draw(UiDrawList& list, float alpha) const {
   }
   const UiBox uv = s ? s->UvRect() : UiBox{{0.f, 0.f}, {1.f, 1.f}};
   const Texture* texture = s ? s->GetTexture().get() : nullptr;
-  if (type == Type::Simple) {
+  if (imageType == Type::Simple) {
     const glm::vec2 quad[4] = {box.min, {box.min.x, box.max.y}, box.max, {box.max.x, box.min.y}};
     AddPolygon(list, quad, 4, box, uv, texture, alpha);
     return;

@@ -15,6 +15,7 @@
 #include "platform/ui/Sprite.h"
 
 #include <string_view>
+#include <vector>
 
 namespace cg {
 
@@ -26,7 +27,7 @@ class Image final : public Graphic {
   enum class FillMethod : uint8_t { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
   AssetRef<Sprite> sprite;
-  Type type = Type::Simple;
+  Type imageType = Type::Simple;  // "type" names the component in content
   FillMethod fillMethod = FillMethod::Radial360;
   int fillOrigin = 0;       // see above; out-of-range values count as 0
   bool fillClockwise = true;
@@ -46,6 +47,8 @@ class Image final : public Graphic {
   // direction and amount; empty when nothing is filled.
   static void FillPolygon(const UiBox& box, FillMethod method, int origin, bool clockwise, float amount,
                           std::vector<glm::vec2>& out);
+
+  static void Reflect(Reflector<Image>& r);
 };
 
 }  // namespace cg

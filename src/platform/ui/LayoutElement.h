@@ -8,6 +8,9 @@
 
 namespace cg {
 
+template <class T>
+class Reflector;
+
 class LayoutElement final : public Component {
  public:
   using Component::Component;
@@ -19,6 +22,8 @@ class LayoutElement final : public Component {
   float preferredHeight = -1.f;
   float flexibleWidth = -1.f;
   float flexibleHeight = -1.f;
+
+  static void Reflect(Reflector<LayoutElement>& r);
 };
 
 }  // namespace cg

@@ -15,6 +15,8 @@ namespace cg {
 
 class Node;
 class UiRect;
+template <class T>
+class Reflector;
 
 struct LayoutSizes {
   float min = 0.f;
@@ -29,6 +31,7 @@ LayoutSizes LayoutSizesOf(const Node& node, int axis);
 class LayoutGroup : public Component {
  public:
   struct Padding {
+    static void Reflect(Reflector<Padding>& r);
     float left = 0.f;
     float right = 0.f;
     float top = 0.f;
@@ -45,6 +48,10 @@ class LayoutGroup : public Component {
   virtual void SetAxis(int axis) = 0;
 
   void Awake() override;
+
+  // The settings of every layout group, for the Reflect of each kind.
+  template <class T>
+  static void Reflect(Reflector<T>& r);
 
  protected:
   using Component::Component;

@@ -7,7 +7,7 @@ namespace cg {
 float RawImage::PreferredSize(int axis) const {
   if (!texture) return 0.f;
   const float size = static_cast<float>(axis == 0 ? texture->Width() : texture->Height());
-  return size * uvRect.Size()[axis];
+  return size * (axis == 0 ? uvRect.z : uvRect.w);
 }
 
 void RawImage::SetNativeSize() {
@@ -21,7 +21,8 @@ void RawImage::Draw(UiDrawList& list, float alpha) const {
   if (!r) return;
   const UiBox box = r->Rect();
   const glm::vec2 quad[4] = {box.min, {box.min.x, box.max.y}, box.max, {box.max.x, box.min.y}};
-  AddPolygon(list, quad, 4, box, uvRect, texture.get(), alpha);
+  const UiBox uv = UiBox::FromXYWH(uvRect.x, uvRect.y, uvRect.z, uvRect.w);
+  AddPolygon(list, quad, 4, box, uv, texture.get(), alpha);
 }
 
 }  // namespace cg

@@ -13,7 +13,7 @@ class RawImage final : public Graphic {
   using Graphic::Graphic;
 
   std::shared_ptr<Texture> texture;           // null draws a plain rectangle of colour
-  UiBox uvRect{{0.f, 0.f}, {1.f, 1.f}};       // the part of the texture shown
+  glm::vec4 uvRect{0.f, 0.f, 1.f, 1.f};  // the part of the texture shown: x, y, width, height in 0..1
 
   // The rect's size becomes the texture's size in pixels times the uvRect's size; nothing happens
   // without a texture.
@@ -21,6 +21,8 @@ class RawImage final : public Graphic {
 
   void Draw(UiDrawList& list, float alpha) const override;
   float PreferredSize(int axis) const override;
+
+  static void Reflect(Reflector<RawImage>& r);
 };
 
 }  // namespace cg

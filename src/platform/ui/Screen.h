@@ -61,7 +61,7 @@ class Screen {
   uint64_t Version() const { return _version; }
 
  private:
-  glm::ivec2 _size{540, 1170};
+  glm::ivec2 _size{540, 1170};  // the program's default window until the back end reports one
   ScreenOrientation _orientation = ScreenOrientation::AutoRotation;
   std::optional<UiBox> _reportedSafeArea;
   bool _development = false;

@@ -12,11 +12,15 @@
 
 namespace cg {
 
+template <class T>
+class Reflector;
+
 class Selectable : public Component, public PointerReceiver {
  public:
   enum class Transition : uint8_t { None, ColorTint };
   enum class State : uint8_t { Normal, Highlighted, Pressed, Disabled };
   struct ColorBlock {
+    static void Reflect(Reflector<ColorBlock>& r);
     Color normal{1.f, 1.f, 1.f, 1.f};
     Color highlighted{0.95f, 0.95f, 0.95f, 1.f};
     Color pressed{0.8f, 0.8f, 0.8f, 1.f};
@@ -35,6 +39,10 @@ class Selectable : public Component, public PointerReceiver {
 
   void Awake() override;
   void OnDisable() override;
+
+  // The settings of every control, for the Reflect of each kind.
+  template <class T>
+  static void Reflect(Reflector<T>& r);
 
  protected:
   using Component::Component;

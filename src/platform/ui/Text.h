@@ -34,6 +34,8 @@ class Text final : public Graphic {
   void Draw(UiDrawList& list, float alpha) const override;
   float PreferredSize(int axis) const override { return axis == 0 ? PreferredWidth() : PreferredHeight(); }
 
+  static void Reflect(Reflector<Text>& r);
+
  private:
   const std::vector<TextLine>& LinesFor(float wrapWidth) const;
   float LineStep() const { return GetFont().LineHeight(fontSize) * lineSpacing; }

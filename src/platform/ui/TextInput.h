@@ -48,6 +48,8 @@ class TextInput final : public Selectable {
   void OnDisable() override;
   void OnPointerClick(const PointerEvent&) override;
 
+  static void Reflect(Reflector<TextInput>& r);
+
  private:
   void ShowText() const;
   bool Accepts(char32_t cp, const std::string& sofar) const;

@@ -21,6 +21,8 @@ class Toggle final : public Selectable {
   void OnEnable() override;
   void OnPointerClick(const PointerEvent&) override;
 
+  static void Reflect(Reflector<Toggle>& r);
+
  private:
   void ShowState() const;
   bool _isOn = true;

@@ -1,27 +1,14 @@
 #include "platform/ui/UiAssets.h"
 
+#include "platform/content/ContentLibrary.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Runtime.h"
 
 #include <cassert>
 
 namespace cg {
 
-Sprite::Sprite(std::string name, std::shared_ptr<Texture> texture, UiBox rect)
-    : _texture(std::move(texture)), _rect(rect) {
-  SetName(std::move(name));
-  if (_rect.Width() <= 0.f || _rect.Height() <= 0.f) {
-    _rect = _texture ? UiBox{{0.f, 0.f}, {static_cast<float>(_texture->Width()), static_cast<float>(_texture->Height())}}
-                     : UiBox{};
-  }
-}
-
-UiBox Sprite::UvRect() const {
-  if (!_texture || _texture->Width() <= 0 || _texture->Height() <= 0) return {{0.f, 0.f}, {1.f, 1.f}};
-  const glm::vec2 size(static_cast<float>(_texture->Width()), static_cast<float>(_texture->Height()));
-  return {_rect.min / size, _rect.max / size};
-}
-
-UiAssets::UiAssets() : _default(std::make_unique<FixedMetricsFont>()) {}
+UiAssets::UiAssets(Runtime* runtime) : _runtime(runtime), _default(std::make_unique<FixedMetricsFont>()) {}
 
 Sprite* UiAssets::AddSprite(std::unique_ptr<Sprite> sprite) {
   assert(sprite);
@@ -37,6 +24,9 @@ Sprite* UiAssets::FindSprite(std::string_view name) {
   if (name.empty()) return nullptr;
   if (auto it = _sprites.find(name); it != _sprites.end()) return it->second.get();
   if (_missing.contains(name)) return nullptr;
+  if (ContentLibrary* content = _runtime ? _runtime->Content() : nullptr; content && content->HasAsset(name)) {
+    if (auto* s = content->GetAsset<Sprite>(name)) return s;  // a wrong type is reported by the library
+  }
   if (_source) {
     if (auto s = _source->LoadSprite(name)) {
       s->SetName(std::string(name));

@@ -1,8 +1,9 @@
 #pragma once
-// The sprites and fonts of the interface, by name. Whatever is asked for first goes to the asset
-// source (the back end's loader, or the content library); what it returns is kept for the life of
-// the runtime, so pointers handed out stay valid until the runtime ends. A name nobody can
-// provide is reported once and answers null (sprites) or the default font.
+// The sprites and fonts of the interface, by name. A sprite is looked for among those added in
+// code, then among the content's data assets, then asked of the asset source (a back end's
+// loader); a font among those added, then of the source. What is found is kept for the life of the
+// runtime, so pointers handed out stay valid until the runtime ends. A name nobody can provide is
+// reported once and answers null (sprites) or the default font.
 #include "platform/ui/Font.h"
 #include "platform/ui/Sprite.h"
 
@@ -14,6 +15,8 @@
 
 namespace cg {
 
+class Runtime;
+
 class UiAssetSource {
  public:
   virtual ~UiAssetSource() = default;
@@ -24,7 +27,8 @@ class UiAssetSource {
 
 class UiAssets {
  public:
-  UiAssets();
+  // `runtime` (may be null) gives the content library; it must outlive the assets.
+  explicit UiAssets(Runtime* runtime = nullptr);
 
   void SetSource(std::unique_ptr<UiAssetSource> source) { _source = std::move(source); }
 
@@ -42,6 +46,7 @@ class UiAssets {
   void SetDefaultFont(std::unique_ptr<Font> font);
 
  private:
+  Runtime* _runtime;
   std::unique_ptr<UiAssetSource> _source;
   std::map<std::string, std::unique_ptr<Sprite>, std::less<>> _sprites;
   std::map<std::string, std::unique_ptr<Font>, std::less<>> _fonts;

@@ -13,6 +13,9 @@
 
 namespace cg {
 
+// Whether the object still exists; out of line so that this header needs no Runtime definition.
+bool UiObjectAlive(Runtime& runtime, ObjectId id);
+
 template <class... Args>
 class UiEvent {
  public:
@@ -44,7 +47,7 @@ class UiEvent {
     Runtime& rt = owner.GetRuntime();
     const std::vector<std::shared_ptr<Entry>> snapshot = _entries;
     for (const auto& e : snapshot) {
-      if (!Alive(rt, ownerId)) return;
+      if (!UiObjectAlive(rt, ownerId)) return;
       if (e->live) e->fn(args...);
     }
   }
@@ -55,18 +58,8 @@ class UiEvent {
     Listener fn;
     bool live;
   };
-  static bool Alive(Runtime& rt, ObjectId id);
-
   std::vector<std::shared_ptr<Entry>> _entries;
   SubscriptionId _nextId = 0;
 };
-
-// Out of line so that this header needs no Runtime definition.
-bool UiObjectAlive(Runtime& runtime, ObjectId id);
-
-template <class... Args>
-bool UiEvent<Args...>::Alive(Runtime& rt, ObjectId id) {
-  return UiObjectAlive(rt, id);
-}
 
 }  // namespace cg

@@ -1,5 +1,6 @@
 #include "platform/ui/UiRect.h"
 
+#include "platform/content/Reflect.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Runtime.h"
 
@@ -32,7 +33,9 @@ UiRect& EnsureRect(Node& node) {
 
 UiRect& CreateUiNode(Runtime& runtime, std::string name, Node* parent) {
   Node* n = runtime.CreateNode(std::move(name), parent);
-  return *n->AddComponent<UiRect>();
+  UiRect& r = *n->AddComponent<UiRect>();
+  r.SetAnchoredPosition({0.f, 0.f});
+  return r;
 }
 
 UiRect* UiRect::ParentRect() const {
@@ -62,16 +65,56 @@ glm::vec2 UiRect::AnchorReference() const {
   return pr.min + pr.Size() * anchorPoint;
 }
 
+void UiRect::Settle() const {
+  AnchorState& a = _anchored;
+  Node& n = GetNode();
+  const glm::vec3 lp = n.LocalPosition();
+  glm::vec2 local(lp);
+  if (_canvasRoot) {  // the canvas places its root
+    a.seenLocal = local;
+    return;
+  }
+  const glm::vec2 reference = AnchorReference();
+  if (!a.seen || local != a.seenLocal) {
+    a.value = local - reference;  // first sight, or the node was moved: follow it
+  } else if (reference != a.seenReference) {
+    local = reference + a.value;  // the anchors moved under a node that stayed: keep its place
+    n.SetLocalPosition({local.x, local.y, lp.z});
+  }
+  a.seenLocal = local;
+  a.seenReference = reference;
+  a.seen = true;
+}
+
+void UiRect::SettleChain() const {
+  // Rects above first: a parent put back at its anchors moves this one on screen.
+  for (const Node* q = GetNode().Parent(); q; q = q->Parent()) {
+    if (const UiRect* r = q->GetComponent<UiRect>()) {
+      r->SettleChain();
+      break;
+    }
+  }
+  Settle();
+}
+
 glm::vec2 UiRect::AnchoredPosition() const {
-  return glm::vec2(GetNode().LocalPosition()) - AnchorReference();
+  Settle();
+  return _anchored.value;
 }
 
 void UiRect::SetAnchoredPosition(glm::vec2 p) {
-  if (_canvasRoot) return;  // the canvas places its root
+  if (_canvasRoot) return;
+  Settle();
+  AnchorState& a = _anchored;
   Node& n = GetNode();
-  const glm::vec2 local = AnchorReference() + p;
   const glm::vec3& old = n.LocalPosition();
+  const glm::vec2 reference = AnchorReference();
+  const glm::vec2 local = reference + p;
   if (old.x != local.x || old.y != local.y) n.SetLocalPosition({local.x, local.y, old.z});
+  a.value = p;
+  a.seenLocal = local;
+  a.seenReference = reference;
+  a.seen = true;
 }
 
 void UiRect::ChangeGeometry(InlineFunction<void()> change) {
@@ -147,6 +190,7 @@ void UiRect::SetAxisGeometry(int axis, float anchor, float sizeDelta, float anch
 }
 
 std::array<glm::vec2, 4> UiRect::WorldCorners() const {
+  SettleChain();
   const UiBox r = Rect();
   const glm::mat4& m = GetNode().LocalToWorld();
   const auto tr = [&](float x, float y) { return glm::vec2(m * glm::vec4(x, y, 0.f, 1.f)); };
@@ -164,6 +208,7 @@ UiBox UiRect::WorldRect() const {
 }
 
 bool UiRect::ScreenToLocal(glm::vec2 p, glm::vec2& local) const {
+  SettleChain();
   // The interface lives in the screen plane, so the 2D part of the world transform is enough.
   const glm::mat4& m = GetNode().LocalToWorld();
   const glm::vec2 a(m[0]), b(m[1]), t(m[3]);

@@ -6,11 +6,15 @@
 // fraction of the node's own rectangle) is the node's origin: the point that the anchored position
 // places, relative to the anchor reference point (the anchors' box interpolated by the pivot).
 //
-// The node's local position is the truth for where the rectangle is: the anchored position is
-// read from it, so moving the node (a tween, the object pool placing it at a screen point,
-// reparenting that keeps the world position) moves the rectangle. Changes of geometry (anchors,
-// pivot, size, the parent's size) keep the anchored positions of the node and of every node below
-// it, which is what makes stretched and anchored layouts follow a resized screen.
+// The rect keeps its node's local position in step with the anchored position, and tells the two
+// kinds of change apart by what it saw last:
+//   - the node was moved (a tween, the object pool placing it at a screen point, reparenting that
+//     keeps the world position): the rect follows the node, the anchored position changes;
+//   - the node stayed where it was but the anchor reference moved (the parent was resized, the
+//     screen changed, the anchors or the pivot were set, the node was put under another parent
+//     keeping its local position, a clone was attached): the anchored position is kept and the
+//     node is put back at it.
+// The rect settles whenever it is asked anything and at every refresh of the interface.
 //
 // Sizes and positions are canvas units; world corners are screen pixels (see UiTypes.h).
 #include "platform/core/InlineFunction.h"
@@ -26,10 +30,34 @@ namespace cg {
 
 class Node;
 class Runtime;
+template <class T>
+class Reflector;
+template <class T>
+struct Codec;
 
 class UiRect final : public Component {
  public:
-  using Component::Component;
+  explicit UiRect(Node& node) : Component(node) { _anchored.owner = this; }
+
+  // What the rect last saw of its node; a reflected setting ("anchoredPosition") so that content
+  // places the rect and clones carry it over.
+  struct AnchorState {
+    AnchorState() = default;
+    AnchorState(const AnchorState& o) { *this = o; }
+    // Copies everything but the owner.
+    AnchorState& operator=(const AnchorState& o) {
+      value = o.value;
+      seenLocal = o.seenLocal;
+      seenReference = o.seenReference;
+      seen = o.seen;
+      return *this;
+    }
+    UiRect* owner = nullptr;
+    glm::vec2 value{0.f};          // the anchored position
+    glm::vec2 seenLocal{0.f};      // the node's local position then
+    glm::vec2 seenReference{0.f};  // the anchor reference then
+    bool seen = false;
+  };
 
   glm::vec2 AnchorMin() const { return _anchorMin; }
   glm::vec2 AnchorMax() const { return _anchorMax; }
@@ -56,7 +84,7 @@ class UiRect final : public Component {
   glm::vec2 Size() const;
   // The rectangle in the node's own space (the pivot at the origin).
   UiBox Rect() const;
-  // Screen pixels: bottom-left, top-left, top-right, bottom-right.
+  // Screen pixels: bottom-left, top-left, top-right, bottom-right. Settles the rects above first.
   std::array<glm::vec2, 4> WorldCorners() const;
   // The screen-pixel box around the world corners.
   UiBox WorldRect() const;
@@ -73,23 +101,36 @@ class UiRect final : public Component {
   // True for the rect of a root canvas, whose size and transform the canvas sets.
   bool IsCanvasRoot() const { return _canvasRoot; }
 
+  // Brings the node's position and the anchored position in step (see above). Cheap when nothing
+  // changed; the interface calls it for every rect at each refresh.
+  void Settle() const;
+
+  void Awake() override { Settle(); }
+
+  static void Reflect(Reflector<UiRect>& r);
+
  private:
   friend class Canvas;
+  friend struct Codec<AnchorState>;
   // Runs `change`, keeping the anchored positions of this rect (unless it is a canvas root) and of
   // every rect below it.
   void ChangeGeometry(InlineFunction<void()> change);
+  // Settles this rect and the rects above it, top down, so that the world transform is current.
+  void SettleChain() const;
 
   glm::vec2 _anchorMin{0.5f};
   glm::vec2 _anchorMax{0.5f};
   glm::vec2 _pivot{0.5f};
   glm::vec2 _sizeDelta{100.f};
+  mutable AnchorState _anchored;
   bool _canvasRoot = false;
   glm::vec2 _rootSize{0.f};
 };
 
 // The node's rect, added when it has none.
 UiRect& EnsureRect(Node& node);
-// A new interface node with a rect under `parent` (a root of the active scene when null).
+// A new interface node with a rect at anchored position 0 under `parent` (a root of the active
+// scene when null).
 UiRect& CreateUiNode(Runtime& runtime, std::string name, Node* parent);
 
 }  // namespace cg

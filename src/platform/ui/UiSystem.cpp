@@ -39,12 +39,24 @@ void UiSystem::RootCanvases(std::vector<Canvas*>& out) const {
   });
 }
 
+namespace {
+
+void SettleTree(const Node& n) {
+  if (const UiRect* r = n.GetComponent<UiRect>()) r->Settle();
+  for (const Node* c : n.Children()) SettleTree(*c);
+}
+
+}  // namespace
+
 void UiSystem::Refresh() {
-  // Fitting and layout run no game code, so the canvas list cannot change under the walk.
+  // Fitting, settling and layout run no game code, so the canvas list cannot change under the walk.
   for (Canvas* c : _canvases) c->Fit(_screen);
   std::vector<Canvas*> roots;
   RootCanvases(roots);
-  for (Canvas* c : roots) UiLayout::RebuildImmediate(c->GetNode());
+  for (Canvas* c : roots) {
+    SettleTree(c->GetNode());
+    UiLayout::RebuildImmediate(c->GetNode());
+  }
 }
 
 // ---- draw order -------------------------------------------------------------------------------

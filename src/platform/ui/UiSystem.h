@@ -34,7 +34,7 @@ struct GroupState;
 
 class UiSystem final : public RuntimeSystem {
  public:
-  explicit UiSystem(Runtime& runtime) : _runtime(runtime) {}
+  explicit UiSystem(Runtime& runtime) : _runtime(runtime), _assets(&runtime) {}
 
   // The runtime's interface, added on first use.
   static UiSystem& Of(Runtime& runtime);

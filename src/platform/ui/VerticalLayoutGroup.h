@@ -7,6 +7,7 @@ namespace cg {
 class VerticalLayoutGroup final : public BoxLayoutGroup {
  public:
   explicit VerticalLayoutGroup(Node& node) : BoxLayoutGroup(node, true) {}
+  static void Reflect(Reflector<VerticalLayoutGroup>& r);
 };
 
 }  // namespace cg

@@ -1,0 +1,16 @@
+#include "app/GameTypes.h"
+
+#include "platform/content/TypeRegistry.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/ui/UiContent.h"
+
+namespace cg {
+
+void RegisterGameTypes(TypeRegistry& registry) {
+  RegisterPhysicsTypes(registry);
+  RegisterRenderTypes(registry);
+  RegisterUiTypes(registry);
+}
+
+}  // namespace cg
