@@ -47,6 +47,27 @@ namespace {
 
 using namespace cg;
 
+// Counts allocations from the start of the first iteration to the end of the last, so that the
+// benchmark library's own work before and after the loop is left out.
+class AllocationWindow {
+ public:
+  void IterationStart() {
+    if (!_started) {
+      _started = true;
+      _first = g_allocations;
+    }
+  }
+  void IterationEnd() {
+    _last = g_allocations;
+    ++_iterations;
+  }
+  double PerIteration() const { return _iterations ? static_cast<double>(_last - _first) / _iterations : 0.0; }
+
+ private:
+  bool _started = false;
+  size_t _first = 0, _last = 0, _iterations = 0;
+};
+
 constexpr float kStep = 1.f / 60.f;
 
 // Smoke as the game uses it: world space, rising, slowing, growing and fading. 1000 a second for
@@ -78,20 +99,22 @@ void BM_ParticleUpdate2000(benchmark::State& state) {
   p->Play();
   p->Simulate(3.f);  // warm-up: the buffer reaches its peak
   double particles = 0;
-  const size_t before = g_allocations;
+  AllocationWindow allocations;
   float x = 0.f;
   for (auto _ : state) {
+    allocations.IterationStart();
     x += 0.01f;
     n->SetPosition({x, 0.f, 0.f});  // a moving emitter, as on an enemy unit
     p->Simulate(kStep);
     particles += p->ParticleCount();
     benchmark::DoNotOptimize(p->Particles().data());
+    allocations.IterationEnd();
   }
   const double updates = static_cast<double>(state.iterations());
   state.counters["live"] = particles / updates;
-  state.counters["ns_per_particle"] =
-      benchmark::Counter(particles * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_update"] = static_cast<double>(g_allocations - before) / updates;
+  state.counters["time_per_particle"] =
+      benchmark::Counter(particles, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_update"] = allocations.PerIteration();
 }
 BENCHMARK(BM_ParticleUpdate2000);
 
@@ -106,18 +129,20 @@ void BM_ParticleUpdate100x20(benchmark::State& state) {
     effects.push_back(p);
   }
   double particles = 0;
-  const size_t before = g_allocations;
+  AllocationWindow allocations;
   for (auto _ : state) {
+    allocations.IterationStart();
     for (ParticleSystem* p : effects) {
       p->Simulate(kStep);
       particles += p->ParticleCount();
     }
+    allocations.IterationEnd();
   }
   const double updates = static_cast<double>(state.iterations());
   state.counters["live"] = particles / updates;
-  state.counters["ns_per_particle"] =
-      benchmark::Counter(particles * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_update"] = static_cast<double>(g_allocations - before) / updates;
+  state.counters["time_per_particle"] =
+      benchmark::Counter(particles, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_update"] = allocations.PerIteration();
 }
 BENCHMARK(BM_ParticleUpdate100x20);
 
@@ -133,14 +158,16 @@ void BM_FrameWithParticles2000(benchmark::State& state) {
   p->Play();
   for (int i = 0; i < 180; ++i) rt.Frame(kStep);
   double particles = 0;
-  const size_t before = g_allocations;
+  AllocationWindow allocations;
   for (auto _ : state) {
+    allocations.IterationStart();
     rt.Frame(kStep);
     particles += p->ParticleCount();
+    allocations.IterationEnd();
   }
   const double frames = static_cast<double>(state.iterations());
   state.counters["live"] = particles / frames;
-  state.counters["allocs_per_frame"] = static_cast<double>(g_allocations - before) / frames;
+  state.counters["allocs_per_frame"] = allocations.PerIteration();
 }
 BENCHMARK(BM_FrameWithParticles2000);
 

@@ -323,6 +323,28 @@ TEST(AnimationController, UnhandledEventsAreReportedOnce) {
   EXPECT_TRUE(log.ContainsText("'Explode'"));
 }
 
+TEST(AnimationController, AMissingNodeIsReportedOnceAndItsTrackSkipped) {
+  Runtime rt;
+  auto clip = PositionClip("aim", {{0.f, {0, 1, 0}}});
+  clip->tracks.push_back(
+      {"Turret/Barrel", AnimatedProperty::LocalScale, KeyInterpolation::Linear, {{0.f, {2, 2, 2}}}, {}});
+  clip->Prepare();
+  AnimationGraph g;
+  g.states = {AnimationState{"Aim", clip.get(), 1.f, {}}};
+  Node* n = rt.CreateNode("unit");
+  auto* anim = n->AddComponent<AnimationController>();
+  anim->graph = &g;
+  LogCapture log;
+  for (int i = 0; i < 3; ++i) {
+    anim->Play("Aim");
+    rt.Frame(kFrame);
+  }
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(log.ContainsText("Turret/Barrel"));
+  EXPECT_FLOAT_EQ(n->LocalPosition().y, 1.f);
+  EXPECT_FLOAT_EQ(n->LocalScale().x, 1.f);
+}
+
 TEST(AnimationController, GraphProblemsNameWhatIsWrong) {
   AnimationGraph g;
   g.states = {AnimationState{"Idle", nullptr, 1.f, {{"Fly", {{"Wings", true}}, 0.2f, false, 1.f}}}};

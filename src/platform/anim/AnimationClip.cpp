@@ -65,8 +65,9 @@ void ClipBinding::Bind(Node& root, const AnimationClip* clip) {
   for (const TransformTrack& t : clip->tracks) {
     Node* n = t.path.empty() ? &root : root.Find(t.path);
     if (!n)
-      Log::Warningf("animation clip '{}' on '{}': no node at path '{}'; that track is skipped (fix the path or the tree)",
-                    clip->ClipName(), root.Path(), t.path);
+      Log::Warningf(
+          "animation clip '{}' on '{}': no node at path '{}'; that track is skipped (fix the path or the tree)",
+          clip->ClipName(), root.Path(), t.path);
     _targets.emplace_back(n);
   }
 }
@@ -91,6 +92,19 @@ void ClipBinding::Apply(float elapsed) const {
       case AnimatedProperty::LocalScale: n->SetLocalScale(v); break;
     }
   }
+}
+
+int ClipBindingCache::Acquire(Node& root, const AnimationClip* clip) {
+  if (!clip) return -1;
+  for (size_t i = 0; i < _bindings.size(); ++i)
+    if (_bindings[i].IsBoundTo(clip, root)) return static_cast<int>(i);
+  _bindings.emplace_back();
+  _bindings.back().Bind(root, clip);
+  return static_cast<int>(_bindings.size() - 1);
+}
+
+const ClipBinding* ClipBindingCache::At(int index) const {
+  return index >= 0 && static_cast<size_t>(index) < _bindings.size() ? &_bindings[static_cast<size_t>(index)] : nullptr;
 }
 
 // ---- events -----------------------------------------------------------------------------------

@@ -129,6 +129,20 @@ class ClipBinding {
   std::vector<Handle<Node>> _targets;
 };
 
+// The bindings of the clips one player has used, so that playing a clip again costs no lookups
+// and a missing node is reported once.
+class ClipBindingCache {
+ public:
+  // The index of the clip's binding under root, made on first use; -1 for no clip.
+  int Acquire(Node& root, const AnimationClip* clip);
+  // Null for -1 or an index from before the last Clear.
+  const ClipBinding* At(int index) const;
+  void Clear() { _bindings.clear(); }
+
+ private:
+  std::vector<ClipBinding> _bindings;
+};
+
 // Delivers the events of one pass-aware step from `from` to `to` seconds since the start
 // (`fromStart`: the step begins exactly at the start, so events at time 0 are included).
 // `stillCurrent` is asked after each event; when it answers false (a handler changed what plays

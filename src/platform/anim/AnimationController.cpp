@@ -37,7 +37,8 @@ int AnimationGraph::DefaultStateIndex() const {
 std::vector<std::string> AnimationGraph::Problems() const {
   std::vector<std::string> out;
   for (size_t i = 0; i < states.size(); ++i)
-    if (FindState(states[i].name) != static_cast<int>(i)) out.push_back("state '" + states[i].name + "' is listed twice");
+    if (FindState(states[i].name) != static_cast<int>(i))
+      out.push_back("state '" + states[i].name + "' is listed twice");
   for (size_t i = 0; i < parameters.size(); ++i)
     if (FindParameter(parameters[i].name) != static_cast<int>(i))
       out.push_back("parameter '" + parameters[i].name + "' is listed twice");
@@ -81,6 +82,7 @@ bool AnimationController::Ready() {
       _current = {};
       _previous = {};
       _fading = false;
+      _bindings.Clear();
     }
     ResetParameters();
   }
@@ -117,9 +119,11 @@ float AnimationController::NormalizedTime() const {
   return len > 0.f ? _current.time / len : 1.f;
 }
 
-void AnimationController::Bind(Playback& p) {
-  const AnimationClip* clip = ClipOf(p);
-  if (!p.binding.IsBoundTo(clip, GetNode())) p.binding.Bind(GetNode(), clip);
+void AnimationController::Bind(Playback& p) { p.binding = _bindings.Acquire(GetNode(), ClipOf(p)); }
+
+Node* AnimationController::Target(const Playback& p, size_t track) const {
+  const ClipBinding* b = _bindings.At(p.binding);
+  return b ? b->Target(track) : nullptr;
 }
 
 void AnimationController::Enter(int state, float normalizedTime, float fadeSeconds) {
@@ -162,7 +166,7 @@ void AnimationController::Enter(int state, float normalizedTime, float fadeSecon
       }
     }
     if (s.fromTrack >= 0) continue;
-    if (Node* n = _current.binding.Target(j)) {
+    if (Node* n = Target(_current, j)) {
       switch (tt.property) {
         case AnimatedProperty::LocalPosition: s.value = n->LocalPosition(); break;
         case AnimatedProperty::LocalRotation: s.rotation = n->LocalRotation(); break;
@@ -265,7 +269,7 @@ void AnimationController::ApplyPose() const {
   if (prev) {
     for (size_t i = 0; i < prev->tracks.size() && i < _fromOnly.size(); ++i) {
       if (!_fromOnly[i]) continue;
-      Node* n = _previous.binding.Target(i);
+      Node* n = Target(_previous, i);
       if (!n) continue;
       const TransformTrack& t = prev->tracks[i];
       const glm::vec3 v = prev->Sample(t, pt);
@@ -278,12 +282,12 @@ void AnimationController::ApplyPose() const {
   }
   if (!cur) return;
   if (!_fading || w >= 1.f) {
-    _current.binding.Apply(_current.time);
+    if (const ClipBinding* b = _bindings.At(_current.binding)) b->Apply(_current.time);
     return;
   }
   const float ct = cur->ClipTime(_current.time);
   for (size_t j = 0; j < cur->tracks.size(); ++j) {
-    Node* n = _current.binding.Target(j);
+    Node* n = Target(_current, j);
     if (!n) continue;
     const TransformTrack& t = cur->tracks[j];
     const glm::vec3 to = cur->Sample(t, ct);
@@ -332,9 +336,9 @@ void AnimationController::Update() {
   _pendingState = -1;
 
   const cg::Time& time = GetTime();
-  const float dt =
-      (useUnscaledTime ? std::min(time.RealDeltaTime(), static_cast<float>(time.MaximumDeltaTime())) : time.DeltaTime()) *
-      speed;
+  const float dt = (useUnscaledTime ? std::min(time.RealDeltaTime(), static_cast<float>(time.MaximumDeltaTime()))
+                                    : time.DeltaTime()) *
+                   speed;
   CheckTransitions();
 
   const float currentFrom = _current.time;

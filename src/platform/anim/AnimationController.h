@@ -151,7 +151,7 @@ class AnimationController : public Component {
     int state = -1;
     float time = 0.f;       // seconds since the state was entered (speed applied)
     bool fromStart = true;  // the next step starts at time 0
-    ClipBinding binding;
+    int binding = -1;  // in _bindings
   };
   // What a property of the new state blends from when the old state does not animate it.
   struct FadeSource {
@@ -165,6 +165,7 @@ class AnimationController : public Component {
   void ResetParameters();
   void Enter(int state, float normalizedTime, float fadeSeconds);
   void Bind(Playback& p);
+  Node* Target(const Playback& p, size_t track) const;
   const AnimationClip* ClipOf(const Playback& p) const;
   float LengthOf(const Playback& p) const;
   void CheckTransitions();
@@ -172,6 +173,7 @@ class AnimationController : public Component {
   void ApplyPose() const;
   void WarnUnknown(std::string_view what, std::string_view name) const;
 
+  ClipBindingCache _bindings;
   Playback _current, _previous;
   bool _fading = false;
   float _fadeDuration = 0.f, _fadeElapsed = 0.f;

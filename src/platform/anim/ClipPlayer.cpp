@@ -41,12 +41,12 @@ bool ClipPlayer::Play() {
     return false;
   }
   ++_generation;
-  if (!_binding.IsBoundTo(c, GetNode())) _binding.Bind(GetNode(), c);
+  _binding = _bindings.Acquire(GetNode(), c);
   _time = 0.f;
   _fromStart = true;
   _playing = true;
   // The first frame shows at once, so a clip started by a button is already in place when drawn.
-  _binding.Apply(0.f);
+  _bindings.At(_binding)->Apply(0.f);
   return true;
 }
 
@@ -57,8 +57,14 @@ void ClipPlayer::Stop() {
   ++_generation;
 }
 
+const AnimationClip* ClipPlayer::PlayingClip() const {
+  const ClipBinding* b = _bindings.At(_binding);
+  return b ? b->Clip() : nullptr;
+}
+
 bool ClipPlayer::IsPlaying(std::string_view name) const {
-  return _playing && _binding.Clip() && _binding.Clip()->ClipName() == name;
+  const AnimationClip* c = PlayingClip();
+  return _playing && c && c->ClipName() == name;
 }
 
 void ClipPlayer::OnEnable() {
@@ -67,7 +73,8 @@ void ClipPlayer::OnEnable() {
 
 void ClipPlayer::Update() {
   if (!_playing) return;
-  const AnimationClip* c = _binding.Clip();
+  const ClipBinding* binding = _bindings.At(_binding);
+  const AnimationClip* c = binding ? binding->Clip() : nullptr;
   if (!c) {
     _playing = false;
     return;
@@ -79,7 +86,7 @@ void ClipPlayer::Update() {
   const bool fromStart = _fromStart;
   _time += dt;
   _fromStart = false;
-  _binding.Apply(_time);
+  binding->Apply(_time);
   const bool ended = !c->loop && _time >= c->Length();
   if (ended) _playing = false;
 

@@ -34,7 +34,7 @@ class ClipPlayer : public Component {
   bool IsPlaying() const { return _playing; }
   bool IsPlaying(std::string_view name) const;
   // The clip playing or last played; null before the first Play.
-  const AnimationClip* PlayingClip() const { return _binding.Clip(); }
+  const AnimationClip* PlayingClip() const;
   // Seconds since the clip started.
   float Time() const { return _time; }
 
@@ -54,7 +54,8 @@ class ClipPlayer : public Component {
   const AnimationClip* Find(std::string_view name) const;
   const AnimationClip* Chosen() const;
 
-  ClipBinding _binding;
+  ClipBindingCache _bindings;
+  int _binding = -1;
   float _time = 0.f;
   bool _playing = false;
   bool _fromStart = true;

@@ -45,7 +45,9 @@ class Mesh {
   // Replaces the triangles with one sub-mesh per list. Every list must hold a multiple of 3
   // indices below VertexCount(); otherwise the call is refused (logged, false).
   bool SetTriangles(std::vector<std::vector<uint32_t>> subMeshes);
-  bool SetTriangles(std::vector<uint32_t> indices) { return SetTriangles(std::vector<std::vector<uint32_t>>{std::move(indices)}); }
+  bool SetTriangles(std::vector<uint32_t> indices) {
+    return SetTriangles(std::vector<std::vector<uint32_t>>{std::move(indices)});
+  }
   void Clear();
 
   // Paints every vertex one colour.

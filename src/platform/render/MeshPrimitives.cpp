@@ -76,8 +76,8 @@ void BuildBox(Builder& b, const glm::vec3& half) {
   }
 }
 
-// A UV sphere lattice, rows from the top pole (row 0) down to the bottom pole (row `rows`). `place` maps a unit direction and its row
-// to a position and a normal.
+// A UV sphere lattice, rows from the top pole (row 0) down to the bottom pole (row `rows`). `place` maps a unit
+// direction and its row to a position and a normal.
 template <class Place>
 void BuildLattice(Builder& b, int rows, int segments, Place place) {
   std::vector<uint32_t> row0, row1;

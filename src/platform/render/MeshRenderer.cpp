@@ -31,7 +31,8 @@ std::shared_ptr<Mesh> BuildMeshFromParts(const std::vector<MeshPart>& parts) {
     instances.push_back({BuildPrimitive(p.primitive), TRS(p.position, EulerToQuat(p.rotation), glm::vec3(1.f)),
                          p.materialSlot});
   }
-  return MergeMeshes(instances, parts.size() == 1 ? std::string(PrimitiveShapeName(parts[0].primitive.shape)) : "Model");
+  return MergeMeshes(instances,
+                     parts.size() == 1 ? std::string(PrimitiveShapeName(parts[0].primitive.shape)) : "Model");
 }
 
 std::shared_ptr<const Mesh> MeshRenderer::GetMesh() const {
@@ -43,7 +44,8 @@ std::shared_ptr<const Mesh> MeshRenderer::GetMesh() const {
   }
   if (!_builtMesh || _builtFrom != parts) {
     _builtFrom = parts;
-    _builtMesh = RenderWorld::Of(GetRuntime()).CachedMesh(PartsKey(parts), [this] { return BuildMeshFromParts(parts); });
+    RenderWorld& world = RenderWorld::Of(GetRuntime());
+    _builtMesh = world.CachedMesh(PartsKey(parts), [this] { return BuildMeshFromParts(parts); });
   }
   return _builtMesh;
 }

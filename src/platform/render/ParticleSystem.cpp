@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace cg {
 
@@ -67,7 +68,8 @@ void ParticleSystem::ForEachEffect(bool withChildren, F&& f) {
 
 template <class F>
 void ParticleSystem::ForEachEffect(bool withChildren, F&& f) const {
-  const_cast<ParticleSystem*>(this)->ForEachEffect(withChildren, [&](ParticleSystem& p) { f(static_cast<const ParticleSystem&>(p)); });
+  const_cast<ParticleSystem*>(this)->ForEachEffect(
+      withChildren, [&](ParticleSystem& p) { f(static_cast<const ParticleSystem&>(p)); });
 }
 
 void ParticleSystem::Play(bool withChildren) {
@@ -111,7 +113,7 @@ bool ParticleSystem::IsEmitting() const {
 bool ParticleSystem::IsAlive(bool withChildren) const {
   bool alive = false;
   ForEachEffect(withChildren, [&alive](const ParticleSystem& p) {
-    alive = alive || p._count > 0 || p.IsEmitting() || p._state == State::Paused;
+    alive = alive || p._count > 0 || p.IsPlaying() || p._state == State::Paused;
   });
   return alive;
 }
@@ -224,7 +226,11 @@ void ParticleSystem::Step(float dt) {
   }
   _lastWorldPosition = worldPosition;
   _haveLastPosition = true;
-  UpdateBounds();
+  _bounds = Bounds{};
+  if (_count > 0) {
+    _bounds = Bounds::FromMinMax(_boundsLo, _boundsHi);
+    _bounds.Expand(_boundsLargest);
+  }
 }
 
 void ParticleSystem::SimulateParticles(float dt, const glm::mat4& toWorld) {
@@ -237,9 +243,34 @@ void ParticleSystem::SimulateParticles(float dt, const glm::mat4& toWorld) {
   const glm::vec3 dv = accel * dt;
   const float damping = drag > 0.f ? std::exp(-drag * dt) : 1.f;
   const bool sizeCurve = !sizeOverLifetime.empty();
-  const bool colorCurve = !colorOverLifetime.keys.empty();
   const std::span<const CurveKey> sizeKeys(sizeOverLifetime);
+  // The gradient's keys as plain vectors on the stack: the lookup runs once per particle.
+  constexpr size_t kMaxFastKeys = 8;
+  const auto& gradient = colorOverLifetime.keys;
+  const bool colorCurve = !gradient.empty();
+  const bool fastColor = gradient.size() <= kMaxFastKeys;
+  float keyTime[kMaxFastKeys];
+  glm::vec4 keyColor[kMaxFastKeys];
+  const size_t keys = fastColor ? gradient.size() : 0;
+  for (size_t k = 0; k < keys; ++k) {
+    keyTime[k] = gradient[k].time;
+    keyColor[k] = gradient[k].color.ToVec4();
+  }
+  auto colorAt = [&](float t) -> glm::vec4 {
+    if (!fastColor) return colorOverLifetime.Evaluate(t).ToVec4();
+    if (t <= keyTime[0]) return keyColor[0];
+    for (size_t k = 1; k < keys; ++k) {
+      if (t <= keyTime[k]) {
+        const float span = keyTime[k] - keyTime[k - 1];
+        return span > 0.f ? keyColor[k - 1] + (keyColor[k] - keyColor[k - 1]) * ((t - keyTime[k - 1]) / span)
+                          : keyColor[k];
+      }
+    }
+    return keyColor[keys - 1];
+  };
 
+  glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  float largest = 0.f;
   Particle* p = _particles.get();
   size_t n = _count;
   for (size_t i = 0; i < n;) {
@@ -254,9 +285,15 @@ void ParticleSystem::SimulateParticles(float dt, const glm::mat4& toWorld) {
     q.rotation += q.angularVelocity * dt;
     const float life = q.age / q.lifetime;
     q.size = sizeCurve ? q.startSize * SampleLinear(sizeKeys, life, 1.f) : q.startSize;
-    q.color = colorCurve ? q.startColor * colorOverLifetime.Evaluate(life).ToVec4() : q.startColor;
+    q.color = colorCurve ? q.startColor * colorAt(life) : q.startColor;
+    lo = glm::min(lo, q.position);
+    hi = glm::max(hi, q.position);
+    largest = std::max(largest, q.size);
     ++i;
   }
+  _boundsLo = lo;
+  _boundsHi = hi;
+  _boundsLargest = largest;
   _count = n;
 }
 
@@ -374,7 +411,13 @@ void ParticleSystem::EmitOne(float preAge, const glm::mat4& toWorld, const glm::
     q.velocity = dir * speed;
   }
   q.position += q.velocity * preAge;
-  if (q.age >= q.lifetime) --_count;
+  if (q.age >= q.lifetime) {
+    --_count;
+    return;
+  }
+  _boundsLo = glm::min(_boundsLo, q.position);
+  _boundsHi = glm::max(_boundsHi, q.position);
+  _boundsLargest = std::max(_boundsLargest, q.size);
 }
 
 bool ParticleSystem::Reserve(size_t needed) {
@@ -385,7 +428,8 @@ bool ParticleSystem::Reserve(size_t needed) {
   size_t want = _capacity * 2;
   if (_capacity == 0) {
     float burstTotal = 0.f;
-    for (const ParticleBurst& b : bursts) burstTotal += static_cast<float>(std::max(b.count, 0) * std::max(b.cycles, 1));
+    for (const ParticleBurst& b : bursts)
+      burstTotal += static_cast<float>(std::max(b.count, 0)) * static_cast<float>(std::max(b.cycles, 1));
     const float life = std::max(startLifetime.min, startLifetime.max);
     want = static_cast<size_t>(std::ceil(rateOverTime * life * 1.25f + burstTotal)) + 8;
   }
@@ -418,17 +462,18 @@ void ParticleSystem::ConvertSpace(const glm::mat4& toWorld) {
 }
 
 void ParticleSystem::UpdateBounds() {
+  _boundsLo = glm::vec3(std::numeric_limits<float>::max());
+  _boundsHi = glm::vec3(-std::numeric_limits<float>::max());
+  _boundsLargest = 0.f;
+  for (size_t i = 0; i < _count; ++i) {
+    _boundsLo = glm::min(_boundsLo, _particles[i].position);
+    _boundsHi = glm::max(_boundsHi, _particles[i].position);
+    _boundsLargest = std::max(_boundsLargest, _particles[i].size);
+  }
   _bounds = Bounds{};
   if (_count == 0) return;
-  glm::vec3 lo(_particles[0].position), hi(lo);
-  float largest = 0.f;
-  for (size_t i = 0; i < _count; ++i) {
-    lo = glm::min(lo, _particles[i].position);
-    hi = glm::max(hi, _particles[i].position);
-    largest = std::max(largest, _particles[i].size);
-  }
-  _bounds = Bounds::FromMinMax(lo, hi);
-  _bounds.Expand(largest);
+  _bounds = Bounds::FromMinMax(_boundsLo, _boundsHi);
+  _bounds.Expand(_boundsLargest);
 }
 
 Bounds ParticleSystem::WorldBounds() const {

@@ -251,6 +251,8 @@ class ParticleSystem : public Renderer {
   bool _haveLastPosition = false;
   glm::vec3 _lastWorldPosition{0.f};
   Bounds _bounds;             // of the live particles, in the buffer's space
+  glm::vec3 _boundsLo{0.f}, _boundsHi{0.f};  // running extremes while a step simulates and emits
+  float _boundsLargest = 0.f;
   Rng _rng;
   bool _autoPlayPending = false;
 };

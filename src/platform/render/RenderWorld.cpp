@@ -94,7 +94,8 @@ void RenderWorld::CollectVisible(const Camera& camera, std::vector<VisibleRender
   std::sort(out.begin(), out.end(), [](const VisibleRenderer& a, const VisibleRenderer& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.queue < kRenderQueueTransparent) return a.distance < b.distance;
-    if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
+    if (a.renderer->sortingOrder != b.renderer->sortingOrder)
+      return a.renderer->sortingOrder < b.renderer->sortingOrder;
     return a.distance > b.distance;
   });
 }

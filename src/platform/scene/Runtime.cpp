@@ -156,6 +156,14 @@ void Runtime::SetStore(std::unique_ptr<KeyValueStore> store) { _store = std::mov
 
 void Runtime::SetServices(std::unique_ptr<DeviceServices> services) { _services = std::move(services); }
 
+template <class F>
+void Runtime::ForEachSystem(F&& f) {
+  // By index: a hook may add a system (a component enabled inside a trigger callback can bring in
+  // its module's system); the new one joins from the next hook on.
+  const size_t n = _systems.size();
+  for (size_t i = 0; i < n; ++i) f(*_systems[i]);
+}
+
 RuntimeSystem* Runtime::AddSystem(std::unique_ptr<RuntimeSystem> system) {
   _systems.push_back(std::move(system));
   return _systems.back().get();
@@ -177,7 +185,7 @@ void Runtime::Frame(double realDelta) {
   _time._time += _time._deltaTime;
 
   // 2. input
-  for (auto& s : _systems) s->OnInput(*this);
+  ForEachSystem([&](RuntimeSystem& s) { s.OnInput(*this); });
 
   // 3. fixed steps
   _time._accumulator += _time._deltaTime;
@@ -206,7 +214,7 @@ void Runtime::Frame(double realDelta) {
   _late.Walk([](Component* c) { c->LateUpdate(); });
 
   // 8. render
-  for (auto& s : _systems) s->OnRender(*this);
+  ForEachSystem([&](RuntimeSystem& s) { s.OnRender(*this); });
   _afterRender.Walk([](Component* c) { c->OnAfterRender(); });
 
   // 9. end-of-frame routines
@@ -218,7 +226,7 @@ void Runtime::Frame(double realDelta) {
   SweepRoutines();
 
   // 12. end of frame
-  for (auto& s : _systems) s->OnFrameEnd(*this);
+  ForEachSystem([&](RuntimeSystem& s) { s.OnFrameEnd(*this); });
   g_current = saved ? saved : this;
 }
 
@@ -234,8 +242,8 @@ void Runtime::FixedStep() {
   _fixed.Walk([](Component* c) { c->FixedUpdate(); });
   ResumeRoutines(WaitKind::FixedStep);
   const float dt = static_cast<float>(_time._fixedDeltaTime);
-  for (auto& s : _systems) s->OnPhysicsStep(*this, dt);
-  for (auto& s : _systems) s->OnAfterPhysicsStep(*this);
+  ForEachSystem([&](RuntimeSystem& s) { s.OnPhysicsStep(*this, dt); });
+  ForEachSystem([&](RuntimeSystem& s) { s.OnAfterPhysicsStep(*this); });
   _time._inFixedStep = false;
 }
 

@@ -221,6 +221,8 @@ class Runtime {
   void DestroyComponentNow(Component* c);
   void DeleteNodeTree(Node* node);
   void RunPendingStarts();
+  template <class F>
+  void ForEachSystem(F&& f);
   void FixedStep();
   void ResumeRoutines(WaitKind phase);
   void SweepRoutines();
