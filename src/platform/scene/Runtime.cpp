@@ -692,10 +692,18 @@ RoutineHandle Runtime::StartRoutine(Component& owner, Routine routine) {
   const uint64_t id = s->id;
   s->leaf.resume();
   if (s->done || s->stopped) {
-    _routinesDirty = true;
+    DetachRoutine(s);
     return {};
   }
   return {id};
+}
+
+void Runtime::DetachRoutine(RoutineState* s) {
+  // The owner may be freed before the next sweep, so the count is settled now and the entry
+  // forgets it.
+  if (s->owner && s->owner->_routineCount > 0) --s->owner->_routineCount;
+  s->owner = nullptr;
+  _routinesDirty = true;
 }
 
 void Runtime::StopRoutine(RoutineHandle handle) {
@@ -703,7 +711,7 @@ void Runtime::StopRoutine(RoutineHandle handle) {
   for (RoutineState* s : _routines) {
     if (s->id == handle.id && !s->stopped && !s->done) {
       s->stopped = true;
-      _routinesDirty = true;
+      DetachRoutine(s);
     }
   }
 }
@@ -711,9 +719,9 @@ void Runtime::StopRoutine(RoutineHandle handle) {
 void Runtime::StopAllRoutines(Component& owner) {
   if (owner._routineCount == 0) return;
   for (RoutineState* s : _routines) {
-    if (s->owner == &owner && !s->stopped && !s->done) {
+    if (s->owner == &owner) {
       s->stopped = true;
-      _routinesDirty = true;
+      DetachRoutine(s);
     }
   }
 }
@@ -748,7 +756,7 @@ void Runtime::ResumeRoutines(WaitKind phase) {
     s->wait = WaitKind::None;
     s->predicate = nullptr;
     s->leaf.resume();
-    if (s->done || s->stopped) _routinesDirty = true;
+    if (s->done || s->stopped) DetachRoutine(s);
   }
 }
 
@@ -769,7 +777,6 @@ void Runtime::SweepRoutines() {
   }
   _routines.resize(w);
   for (RoutineState* s : dead) {
-    if (s->owner && s->owner->_routineCount > 0) --s->owner->_routineCount;
     if (s->root) s->root.destroy();
     s->root = {};
     _freeRoutineStates.push_back(s);

@@ -226,6 +226,7 @@ class Runtime {
   void FixedStep();
   void ResumeRoutines(WaitKind phase);
   void SweepRoutines();
+  void DetachRoutine(RoutineState* s);
   void FlushDestroyQueue();
   void FlushSceneLoads();
   Scene* BuildScene(const std::string& name, LoadMode mode);
