@@ -233,6 +233,23 @@ TEST_F(PhysicsQueryTest, CollidersFollowTheirNodesScaleIncluded) {
   EXPECT_NEAR(hit.point.z, -1.5f, kEps);
 }
 
+TEST_F(PhysicsQueryTest, WithoutAutoSyncQueriesSeeTheLastSyncOrStep) {
+  BoxCollider* box = Box({0.f, 0.f, 5.f}, {1.f, 1.f, 1.f});
+  world.SetAutoSyncTransforms(false);
+  world.SyncTransforms();
+  box->GetNode().SetPosition({0.f, 0.f, 8.f});
+  RaycastHit hit;
+  ASSERT_TRUE(world.LineCast({0, 0, 0}, {0, 0, 20}, hit));
+  EXPECT_NEAR(hit.point.z, 4.5f, kEps) << "where it was at the last sync";
+  world.SyncTransforms();
+  ASSERT_TRUE(world.LineCast({0, 0, 0}, {0, 0, 20}, hit));
+  EXPECT_NEAR(hit.point.z, 7.5f, kEps);
+  box->GetNode().SetPosition({0.f, 0.f, 10.f});
+  rt.Frame(0.02);
+  ASSERT_TRUE(world.LineCast({0, 0, 0}, {0, 0, 20}, hit));
+  EXPECT_NEAR(hit.point.z, 9.5f, kEps) << "every step syncs first";
+}
+
 TEST_F(PhysicsQueryTest, InactiveNodesAndDisabledCollidersAreNotHit) {
   Node* parent = rt.CreateNode("unit");
   BoxCollider* box = Box({0.f, 0.f, 5.f}, {1.f, 1.f, 1.f}, parent);

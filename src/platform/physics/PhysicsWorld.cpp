@@ -13,7 +13,6 @@
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <LinearMath/btConvexHullComputer.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -67,6 +66,8 @@ struct MeshEntry {
 
 struct BodyRecord;
 
+constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
+
 enum class State : uint8_t {
   Offline,     // not live (disabled, inactive node, or never enabled)
   Pending,     // live, placed at the next sync
@@ -82,6 +83,7 @@ struct ColliderRecord {
   State state = State::Offline;
   uint32_t index = 0;         // in the list of its state
   uint32_t recordIndex = 0;   // in the world's list of every record
+  uint32_t farIndex = kNoIndex;  // in the list of parts on another node than their body's
   uint32_t triggerIndex = 0;  // in the trigger list while a standalone trigger
   BodyRecord* body = nullptr;  // Attached: the body it is part of; Standalone trigger: the body it follows
   bool trigger = false;
@@ -351,6 +353,11 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderRecord*> records;  // every record, whatever its state
   std::vector<ColliderRecord*> pending, parked, standalone, triggers;
   std::vector<BodyRecord*> bodies;
+  // What the sync scans, kept dense beside the lists above (same index): the nodes whose
+  // hasChanged flag it reads for every query.
+  std::vector<Node*> standaloneNodes, bodyNodes, farPartNodes;
+  std::vector<ColliderRecord*> farParts;  // attached parts on another node than their body's
+  std::vector<BodyRecord*> dirtyBodies;
   std::unordered_map<const Node*, BodyRecord*> bodyByNode;
   std::unordered_map<const PhysicsMeshData*, std::unique_ptr<MeshEntry>> meshes;
   uint64_t nextSerial = 1;
@@ -362,7 +369,8 @@ struct PhysicsWorld::Impl {
   std::vector<ObjectId> idScratch;
   std::vector<TriggerPair> pairsNow, pairsPrev;
   std::vector<TriggerEnter> enters;
-  bool anySleeping = false;  // valid while inSync
+  bool anySleeping = false;  // valid while inSync and sleepKnown
+  bool sleepKnown = false;
   bool inSync = false;
 
   Impl(PhysicsWorld& w, Runtime& rt, const PhysicsSettings& s) : self(w), runtime(rt), settings(s) {
@@ -370,6 +378,12 @@ struct PhysicsWorld::Impl {
     filter.matrix = layerMatrix;
     world.setGravity(btVector3(0, 0, 0));
     world.setForceUpdateAllAabbs(false);
+    // Moving a collider only refits the tree; new pairs are found once per step, tree against
+    // tree, instead of once per moved collider (static colliders that follow moving nodes are many).
+    broadphase.m_deferedcollide = true;
+    // A moving collider's tree box reaches ahead along its motion (by PREDICTION half-sizes), so
+    // that a slowly moving one is refitted every few steps rather than every step.
+    broadphase.setVelocityPrediction(1);
     world.getPairCache()->setOverlapFilterCallback(&filter);
     stack.reserve(256);
     changedNodes.reserve(256);
@@ -416,6 +430,48 @@ struct PhysicsWorld::Impl {
     list.push_back(r);
   }
 
+  void AddStandalone(ColliderRecord* r) {
+    PushList(standalone, r, State::Standalone);
+    standaloneNodes.push_back(r->node);
+  }
+
+  void RemoveStandalone(uint32_t i) {
+    RemoveAt(standalone, i);
+    standaloneNodes[i] = standaloneNodes.back();
+    standaloneNodes.pop_back();
+  }
+
+  void AddFarPart(ColliderRecord* r) {
+    r->farIndex = static_cast<uint32_t>(farParts.size());
+    farParts.push_back(r);
+    farPartNodes.push_back(r->node);
+  }
+
+  void RemoveFarPart(ColliderRecord* r) {
+    const uint32_t i = r->farIndex;
+    ColliderRecord* last = farParts.back();
+    farParts[i] = last;
+    last->farIndex = i;
+    farParts.pop_back();
+    farPartNodes[i] = farPartNodes.back();
+    farPartNodes.pop_back();
+    r->farIndex = kNoIndex;
+  }
+
+  void MarkDirty(BodyRecord* b) {
+    if (b->dirty) return;
+    b->dirty = true;
+    dirtyBodies.push_back(b);
+  }
+
+  void RebuildDirty() {
+    while (!dirtyBodies.empty()) {
+      BodyRecord* b = dirtyBodies.back();
+      dirtyBodies.pop_back();
+      if (b->dirty) RebuildBody(b);
+    }
+  }
+
   // Takes a record out of whatever it is part of; it ends Offline. `leaving`: the collider leaves the
   // world (rather than being placed again), so its trigger overlaps end.
   void Unplace(ColliderRecord* r, bool leaving = false) {
@@ -436,7 +492,7 @@ struct PhysicsWorld::Impl {
           last->triggerIndex = r->triggerIndex;
           triggers.pop_back();
         }
-        RemoveAt(standalone, r->index);
+        RemoveStandalone(r->index);
         break;
       }
       case State::Attached: {
@@ -445,7 +501,8 @@ struct PhysicsWorld::Impl {
         b->colliders[r->index] = last;
         last->index = r->index;
         b->colliders.pop_back();
-        b->dirty = true;
+        if (r->farIndex != kNoIndex) RemoveFarPart(r);
+        MarkDirty(b);
         --attachedCount;
         // The body may hold this part's shape: it stays out of Bullet until it is rebuilt.
         if (b->inBullet) {
@@ -504,12 +561,15 @@ struct PhysicsWorld::Impl {
     ColliderRecord* r = Access::Record(c);
     if (!r) return;
     r->settingsDirty = true;
-    // Attached parts rebuild with their body; a change of the trigger flag or of a parked
-    // collider's shape may place it elsewhere.
-    if (r->state == State::Attached) r->body->dirty = true;
-    if (r->state == State::Parked || (r->state != State::Pending && r->state != State::Offline && Access::IsTrigger(c) != r->trigger)) {
+    // Parts rebuild with their body, unless they turn into triggers; standalone and parked
+    // colliders are placed again (maybe elsewhere: a trigger never joins a body).
+    const bool placeAgain = r->state == State::Standalone || r->state == State::Parked ||
+                            (r->state == State::Attached && Access::IsTrigger(c) != r->trigger);
+    if (placeAgain) {
       Unplace(r);
       PushList(pending, r, State::Pending);
+    } else if (r->state == State::Attached) {
+      MarkDirty(r->body);
     }
   }
 
@@ -572,6 +632,8 @@ struct PhysicsWorld::Impl {
         if (r->mesh && (!p.mesh || !*p.mesh || r->mesh->data.get() != p.mesh->get())) ReleaseMesh(r);
         if (!r->mesh && p.mesh && *p.mesh) r->mesh = AcquireMesh(*p.mesh);
         if (!r->mesh) return Invalid(r, "it has no mesh; give it one with SetMesh");
+        if (std::min(std::abs(p.scale.x), std::min(std::abs(p.scale.y), std::abs(p.scale.z))) < 1e-6f)
+          return Invalid(r, "its node is scaled to zero along an axis");
         const PhysicsMeshData& d = *r->mesh->data;
         if (g.kind == ShapeKind::TriangleMesh) {
           if (!r->mesh->validTriangles)
@@ -592,16 +654,18 @@ struct PhysicsWorld::Impl {
           return Invalid(r, "the convex hull of its mesh is flat or has fewer than 4 points");
         auto shape = std::make_unique<btConvexHullShape>();
         for (int i = 0; i < hull.vertices.size(); ++i) shape->addPoint(hull.vertices[i], false);
-        shape->recalcLocalAabb();
         shape->setMargin(0.f);
+        shape->recalcLocalAabb();
         r->shape = std::move(shape);
         r->hasShape = true;
+        r->warned = false;
         return true;
       }
     }
     r->volume = PrimitiveVolume(g);
     r->unitInertia = PrimitiveInertia(g, 1.f);
     r->hasShape = true;
+    r->warned = false;  // a later fault is worth a new warning
     return true;
   }
 
@@ -666,7 +730,8 @@ struct PhysicsWorld::Impl {
         r->index = static_cast<uint32_t>(owner->colliders.size());
         r->state = State::Attached;
         owner->colliders.push_back(r);
-        owner->dirty = true;
+        if (r->node != owner->node) AddFarPart(r);
+        MarkDirty(owner);
         ++attachedCount;
         continue;
       }
@@ -693,7 +758,7 @@ struct PhysicsWorld::Impl {
       // bodies with them; the world updates them itself when their nodes move.
       r->object->forceActivationState(ISLAND_SLEEPING);
       r->inBullet = true;
-      PushList(standalone, r, State::Standalone);
+      AddStandalone(r);
       if (r->trigger) {
         r->triggerIndex = static_cast<uint32_t>(triggers.size());
         triggers.push_back(r);
@@ -727,6 +792,8 @@ struct PhysicsWorld::Impl {
     b->body->setCenterOfMassTransform(Bt(b->nodePose));
     b->index = static_cast<uint32_t>(bodies.size());
     bodies.push_back(b);
+    bodyNodes.push_back(n);
+    dirtyBodies.push_back(b);
     bodyByNode.emplace(n, b);
     Access::Record(rb) = b;
     // The colliders below that now belong to this body are placed again.
@@ -755,12 +822,16 @@ struct PhysicsWorld::Impl {
     if (!b) return;
     BodyRecord* rec = b;
     b = nullptr;
+    Access::TakeMotion(rb);  // what was added for a step it will not take
     if (rec->inBullet) {
       world.removeRigidBody(rec->body.get());
       rec->inBullet = false;
     }
     bodyByNode.erase(rec->node);
-    RemoveAt(bodies, rec->index);
+    const uint32_t at = rec->index;
+    RemoveAt(bodies, at);
+    bodyNodes[at] = bodyNodes.back();
+    bodyNodes.pop_back();
     while (!rec->colliders.empty()) {
       ColliderRecord* r = rec->colliders.back();
       Unplace(r);
@@ -775,6 +846,7 @@ struct PhysicsWorld::Impl {
         ++i;
       }
     }
+    std::erase(dirtyBodies, rec);  // its parts leaving marked it dirty again
     delete rec;
   }
 
@@ -926,115 +998,124 @@ struct PhysicsWorld::Impl {
 
   void MarkChanged(Node* n) { changedNodes.push_back(n); }
 
-  void Sync() {
-    changedNodes.clear();
-    anySleeping = AnySleeping();
-    inSync = true;
-
-    PlacePending();
-
-    // Bodies: teleports, and parts that moved against the body or changed.
-    for (BodyRecord* b : bodies) {
-      Node* n = b->node;
-      if (b->kinematic != b->component->IsKinematic()) b->dirty = true;
-      if (n->hasChanged) {
-        MarkChanged(n);
-        const Pose now{n->Position(), n->Rotation()};
-        if (now.position != b->nodePose.position || now.rotation != b->nodePose.rotation) {
-          b->nodePose = now;
-          if (b->inBullet && !b->dirty) {
-            const btTransform t = Bt(now) * b->principal;
-            if (b->kinematic) {
-              b->body->setWorldTransform(t);
-            } else {
-              b->body->setCenterOfMassTransform(t);
-              b->body->activate(true);
-            }
-            world.updateSingleAabb(b->body.get());
-          }
+  // A body's node moved (or may have): a teleport, and maybe a new scale for its own parts.
+  void BodyNodeChanged(BodyRecord* b) {
+    Node* n = b->node;
+    MarkChanged(n);
+    const Pose now{n->Position(), n->Rotation()};
+    if (now.position != b->nodePose.position || now.rotation != b->nodePose.rotation) {
+      b->nodePose = now;
+      if (b->inBullet && !b->dirty) {
+        const btTransform t = Bt(now) * b->principal;
+        if (b->kinematic) {
+          b->body->setWorldTransform(t);
+        } else {
+          b->body->setCenterOfMassTransform(t);
+          b->body->activate(true);
         }
-      }
-      for (size_t i = 0; i < b->colliders.size(); ++i) {
-        ColliderRecord* r = b->colliders[i];
-        if (r->settingsDirty) b->dirty = true;
-        Node* cn = r->node;
-        if (!cn->hasChanged) continue;
-        if (cn != n) MarkChanged(cn);
-        if (r->excluded) continue;
-        if (cn != n) {
-          const uintptr_t key = ChainKey(cn);
-          if (key != r->chainKey) {
-            r->chainKey = key;
-            if (FindBody(cn) != b) {
-              Unplace(r);
-              PushList(pending, r, State::Pending);
-              --i;
-              continue;
-            }
-          }
-          const glm::quat invRot = glm::conjugate(n->Rotation());
-          const glm::mat4& m = cn->LocalToWorld();
-          const glm::vec3 rel = invRot * (glm::vec3(m * glm::vec4(r->collider->Center(), 1.f)) - n->Position());
-          if (!Near(rel, r->pose.position) || !NearRotation(glm::normalize(invRot * cn->Rotation()), r->pose.rotation) ||
-              !Near(cn->LossyScale(), r->relativeScale))
-            b->dirty = true;
-        } else if (!Near(n->LossyScale(), r->relativeScale)) {
-          b->dirty = true;
-        }
+        world.updateSingleAabb(b->body.get());
       }
     }
-    PlacePending();  // parts that left their body
-    for (BodyRecord* b : bodies)
-      if (b->dirty) RebuildBody(b);
-
-    // Static colliders and triggers that moved with their nodes.
-    const bool anyBodies = !bodyByNode.empty();
-    for (size_t i = 0; i < standalone.size(); ++i) {
-      ColliderRecord* r = standalone[i];
-      Node* n = r->node;
-      if (!n->hasChanged && !r->settingsDirty) continue;
-      if (n->hasChanged) MarkChanged(n);
-      if (anyBodies || r->body) {
-        const uintptr_t key = ChainKey(n);
-        if (key != r->chainKey) {
-          r->chainKey = key;
-          if (FindBody(n) != r->body) {
-            Unplace(r);
-            PushList(pending, r, State::Pending);
-            --i;
-            continue;
-          }
-        }
+    bool scaleRead = false;
+    glm::vec3 scale(0.f);
+    for (ColliderRecord* r : b->colliders) {
+      if (r->node != n || r->excluded) continue;
+      if (!scaleRead) {
+        scale = n->LossyScale();
+        scaleRead = true;
       }
-      Access::Settings s;
-      Access::GetSettings(*r->collider, s);
-      Placement p;
-      Place(s, *n, p);
-      if (r->settingsDirty || ShapeOutdated(r, p)) {
-        r->settingsDirty = false;
+      if (!Near(scale, r->relativeScale)) {
+        MarkDirty(b);
+        return;
+      }
+    }
+  }
+
+  // A part below its body's node moved: against the body, or out from under it. False when the
+  // part was placed again (the far-part list changed at its index).
+  bool FarPartChanged(ColliderRecord* r) {
+    Node* cn = r->node;
+    MarkChanged(cn);
+    BodyRecord* b = r->body;
+    const uintptr_t key = ChainKey(cn);
+    if (key != r->chainKey) {
+      r->chainKey = key;
+      if (FindBody(cn) != b) {
         Unplace(r);
         PushList(pending, r, State::Pending);
-        --i;
-        continue;
-      }
-      if (p.pose.position == r->pose.position && p.pose.rotation == r->pose.rotation) continue;
-      btVector3 oldMin, oldMax;
-      if (anySleeping) r->shape->getAabb(r->transform, oldMin, oldMax);
-      r->pose = p.pose;
-      r->transform = Bt(p.pose);
-      r->object->setWorldTransform(r->transform);
-      world.updateSingleAabb(r->object.get());
-      if (anySleeping) {
-        btVector3 mn, mx;
-        r->shape->getAabb(r->transform, mn, mx);
-        mn.setMin(oldMin);
-        mx.setMax(oldMax);
-        WakeBodiesIn(mn, mx);
+        return false;
       }
     }
+    if (r->excluded || b->dirty) return true;
+    Node* n = b->node;
+    const glm::quat invRot = glm::conjugate(n->Rotation());
+    const glm::mat4& m = cn->LocalToWorld();
+    const glm::vec3 rel = invRot * (glm::vec3(m * glm::vec4(r->collider->Center(), 1.f)) - n->Position());
+    if (!Near(rel, r->pose.position) || !NearRotation(glm::normalize(invRot * cn->Rotation()), r->pose.rotation) ||
+        !Near(cn->LossyScale(), r->relativeScale))
+      MarkDirty(b);
+    return true;
+  }
+
+  // A static collider or trigger whose node moved. False when it was placed again.
+  bool StandaloneChanged(ColliderRecord* r) {
+    Node* n = r->node;
+    MarkChanged(n);
+    if (!bodyByNode.empty() || r->body) {
+      const uintptr_t key = ChainKey(n);
+      if (key != r->chainKey) {
+        r->chainKey = key;
+        if (FindBody(n) != r->body) {
+          Unplace(r);
+          PushList(pending, r, State::Pending);
+          return false;
+        }
+      }
+    }
+    Access::Settings s;
+    Access::GetSettings(*r->collider, s);
+    Placement p;
+    Place(s, *n, p);
+    if (ShapeOutdated(r, p)) {
+      Unplace(r);
+      PushList(pending, r, State::Pending);
+      return false;
+    }
+    if (p.pose.position == r->pose.position && p.pose.rotation == r->pose.rotation) return true;
+    const bool sleepers = Sleepers();
+    btVector3 oldMin, oldMax;
+    if (sleepers) r->shape->getAabb(r->transform, oldMin, oldMax);
+    r->pose = p.pose;
+    r->transform = Bt(p.pose);
+    r->object->setWorldTransform(r->transform);
+    world.updateSingleAabb(r->object.get());
+    if (sleepers) {
+      btVector3 mn, mx;
+      r->shape->getAabb(r->transform, mn, mx);
+      mn.setMin(oldMin);
+      mx.setMax(oldMax);
+      WakeBodiesIn(mn, mx);
+    }
+    return true;
+  }
+
+  // Pushes everything that changed since the last sync into Bullet. The scans read one flag per
+  // node from dense arrays: this runs before every query.
+  void Sync() {
+    changedNodes.clear();
+    inSync = true;
+    sleepKnown = false;
     PlacePending();
-    for (BodyRecord* b : bodies)
-      if (b->dirty) RebuildBody(b);
+    for (size_t i = 0; i < bodies.size(); ++i)
+      if (bodyNodes[i]->hasChanged) BodyNodeChanged(bodies[i]);
+    for (size_t i = 0; i < farParts.size();)
+      i += !farPartNodes[i]->hasChanged || FarPartChanged(farParts[i]);
+    PlacePending();
+    RebuildDirty();
+    for (size_t i = 0; i < standalone.size();)
+      i += !standaloneNodes[i]->hasChanged || StandaloneChanged(standalone[i]);
+    PlacePending();
+    RebuildDirty();
     for (Node* n : changedNodes) n->hasChanged = false;
     changedNodes.clear();
     inSync = false;
@@ -1104,7 +1185,7 @@ struct PhysicsWorld::Impl {
       auto* b = static_cast<BodyRecord*>(o->getUserPointer());
       const btTransform& w = b->body->getCenterOfMassTransform();
       for (ColliderRecord* r : b->colliders) {
-        if (r->excluded || r->settingsDirty) continue;
+        if (r->excluded) continue;
         f(r, w * r->transform);
       }
     }
@@ -1121,8 +1202,17 @@ struct PhysicsWorld::Impl {
     return false;
   }
 
+  bool Sleepers() {
+    if (!inSync) return AnySleeping();
+    if (!sleepKnown) {
+      anySleeping = AnySleeping();
+      sleepKnown = true;
+    }
+    return anySleeping;
+  }
+
   void WakeBodiesIn(const btVector3& mn, const btVector3& mx) {
-    if (!(inSync ? anySleeping : AnySleeping())) return;
+    if (!Sleepers()) return;
     WalkBox(mn, mx, [&](const btCollisionObject* o) {
       if (o->getUserIndex() == kBodyObject && o->getActivationState() == ISLAND_SLEEPING)
         const_cast<btCollisionObject*>(o)->activate(true);
@@ -1158,8 +1248,8 @@ struct PhysicsWorld::Impl {
     holder.setWorldTransform(t);
     const btCollisionObjectWrapper wrap(nullptr, r->shape.get(), &holder, t, -1, -1);
     if (radius <= 0.f) {
+      // The default sub-simplex caster: the GJK caster misses hulls without margin.
       btCollisionWorld::ClosestRayResultCallback cb(a, b);
-      cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
       btCollisionWorld::rayTestSingleInternal(ta, tb, &wrap, cb);
       if (!cb.hasHit()) return false;
       out.distance = cb.m_closestHitFraction * maxT;
@@ -1294,8 +1384,12 @@ struct PhysicsWorld::Impl {
   void PreStep(float dt) {
     const btVector3 g = Bt(settings.gravity);
     for (BodyRecord* b : bodies) {
-      if (!b->inBullet || b->kinematic) continue;
+      if (!b->inBullet) continue;
       RigidBody& rb = *b->component;
+      if (b->kinematic) {
+        Access::TakeMotion(rb);  // a kinematic body ignores forces; they do not wait for it to turn dynamic
+        continue;
+      }
       btRigidBody* body = b->body.get();
       if (Access::HasMotion(rb)) body->activate(true);
       if (body->getActivationState() == ISLAND_SLEEPING) continue;
@@ -1327,7 +1421,10 @@ struct PhysicsWorld::Impl {
       if (bodies[i - 1]->depth > bodies[i]->depth) sorted = false;
     if (!sorted) {
       std::stable_sort(bodies.begin(), bodies.end(), [](const BodyRecord* a, const BodyRecord* b) { return a->depth < b->depth; });
-      for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->index = static_cast<uint32_t>(i);
+      for (size_t i = 0; i < bodies.size(); ++i) {
+        bodies[i]->index = static_cast<uint32_t>(i);
+        bodyNodes[i] = bodies[i]->node;
+      }
     }
     bool any = false;
     for (BodyRecord* b : bodies) {
@@ -1420,8 +1517,27 @@ struct PhysicsWorld::Impl {
 
 // ---- PhysicsWorld -----------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(Runtime& runtime, PhysicsSettings settings)
-    : _runtime(runtime), _impl(std::make_unique<Impl>(*this, runtime, settings)) {}
+namespace {
+
+void* BulletAlloc(size_t size) { return ::operator new(size); }
+void BulletFree(void* p) { ::operator delete(p); }
+
+// Bullet's memory goes through the program's operator new, so that whatever counts or checks
+// allocations (benchmarks, sanitizers) sees it too. Installed before the first Bullet object.
+void RouteBulletAllocations() {
+  static const bool installed = [] {
+    btAlignedAllocSetCustom(&BulletAlloc, &BulletFree);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Runtime& runtime, PhysicsSettings settings) : _runtime(runtime) {
+  RouteBulletAllocations();
+  _impl = std::make_unique<Impl>(*this, runtime, settings);
+}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -1666,7 +1782,7 @@ void RigidBody::OnDestroy() {
 }
 
 void RigidBody::SettingsChanged() {
-  if (_record) _record->dirty = true;
+  if (_record) _world->_impl->MarkDirty(_record);
 }
 
 float RigidBody::Mass() const {

@@ -54,10 +54,12 @@ class RigidBody final : public Component {
   bool IsKinematic() const { return _isKinematic; }
   void SetKinematic(bool kinematic);
 
-  // Velocity of the centre of mass, units/s, world space.
+  // Velocity of the centre of mass, units/s, world space; zero while not in the world. Setting it
+  // takes effect at once and wakes the body; it is ignored for a kinematic body or one that is not
+  // in the world (use AddForce with VelocityChange to push a body that is about to enter).
   glm::vec3 Velocity() const;
   void SetVelocity(const glm::vec3& velocity);
-  // Radians per second about world axes.
+  // Radians per second about world axes; the same rules as the velocity.
   glm::vec3 AngularVelocity() const;
   void SetAngularVelocity(const glm::vec3& angularVelocity);
 
