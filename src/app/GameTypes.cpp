@@ -1,5 +1,6 @@
 #include "app/GameTypes.h"
 
+#include "platform/audio/AudioContent.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderTypes.h"
@@ -8,6 +9,7 @@
 namespace cg {
 
 void RegisterGameTypes(TypeRegistry& registry) {
+  RegisterAudioTypes(registry);
   RegisterPhysicsTypes(registry);
   RegisterRenderTypes(registry);
   RegisterUiTypes(registry);

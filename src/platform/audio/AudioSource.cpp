@@ -1,5 +1,6 @@
 #include "platform/audio/AudioSource.h"
 
+#include "platform/audio/AudioContent.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/scene/Node.h"
 
@@ -7,6 +8,10 @@
 #include <cmath>
 
 namespace cg {
+
+void AudioSource::Awake() {
+  if (!clip && clipAsset) clip = clipAsset->Clip();
+}
 
 void AudioSource::OnEnable() {
   AudioSystem::Of(GetRuntime()).Add(this);

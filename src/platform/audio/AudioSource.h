@@ -3,6 +3,7 @@
 // kMaxOneShots overlapping one-shot voices. Sources play in real time: the time scale (the pause
 // of the game) does not slow them. A disabled or inactive source is stopped.
 #include "platform/audio/AudioClip.h"
+#include "platform/content/Refs.h"
 #include "platform/scene/Component.h"
 
 #include <array>
@@ -11,6 +12,7 @@
 namespace cg {
 
 class AudioSystem;
+class AudioClipAsset;
 class LowPassFilter;
 
 class AudioSource : public Component {
@@ -18,8 +20,9 @@ class AudioSource : public Component {
   using Component::Component;
   static constexpr int kMaxOneShots = 16;
 
-  // Settings.
+  // Settings. Content names an AudioClip asset (`clipAsset`); code may set `clip` directly.
   std::shared_ptr<AudioClip> clip;
+  AssetRef<AudioClipAsset> clipAsset;
   float volume = 1.f;  // clamped to [0, 1] when mixed
   bool loop = false;
   bool playOnEnable = false;
@@ -40,8 +43,18 @@ class AudioSource : public Component {
   void SetTime(double seconds);
   int ActiveOneShots() const;
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+
+  template <class R>
+  static void Reflect(R& r) {
+    r.Field("clip", &AudioSource::clipAsset);
+    r.Field("volume", &AudioSource::volume).Range(0.f, 1.f);
+    r.Field("loop", &AudioSource::loop);
+    r.Field("playOnEnable", &AudioSource::playOnEnable);
+    r.Field("mute", &AudioSource::mute);
+  }
 
  private:
   friend class AudioSystem;
@@ -65,6 +78,11 @@ class LowPassFilter : public Component {
  public:
   using Component::Component;
   float cutoffFrequency = 5000.f;
+
+  template <class R>
+  static void Reflect(R& r) {
+    r.Field("cutoffFrequency", &LowPassFilter::cutoffFrequency).Range(10.f, 22000.f);
+  }
 };
 
 }  // namespace cg

@@ -403,6 +403,12 @@ Asset* ContentLibrary::LoadAsset(const std::string& name, AssetEntry& e) {
   type->info->ReadObject(type->object(e.asset.get()), *j, ctx, type->name, kReserved);
   ctx.ResolveDeferred({});
   if (ctx.ErrorCount() > 0) return fail();
+  AssetLoadContext loaded(_directory);
+  e.asset->OnLoaded(loaded);
+  if (!loaded.Problems().empty()) {
+    for (const auto& [pointer, reason] : loaded.Problems()) Fault(e.file, pointer, reason);
+    return fail();
+  }
   e.state = State::Loaded;
   FlushLog();
   return e.asset.get();
