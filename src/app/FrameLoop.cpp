@@ -18,7 +18,7 @@ uint64_t RunFrameLoop(Runtime& runtime, const FrameLoopSettings& settings, const
 
   uint64_t count = 0;
   while (!settings.frames || count < *settings.frames) {
-    if (shouldStop && shouldStop()) break;
+    if ((shouldStop && shouldStop()) || runtime.QuitRequested()) break;
     double delta = period;
     if (settings.paced && count > 0) {
       const auto now = Clock::now();

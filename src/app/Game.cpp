@@ -10,6 +10,7 @@
 #include "platform/core/Random.h"
 #include "platform/scene/Runtime.h"
 #include "platform/store/KeyValueStore.h"
+#include "progression/CatalogueValidation.h"
 
 #include <csignal>
 #include <filesystem>
@@ -83,7 +84,9 @@ int RunHeadless(const Options& options, const fs::path& contentDir, const fs::pa
   RegisterGameTypes(runtime.Types());
   ContentLibrary content(runtime, contentDir);
   // Bad content stops the program before anything runs on it, with every fault named.
-  if (const auto errors = content.ValidateAll(); !errors.empty()) {
+  auto errors = content.ValidateAll();
+  if (errors.empty()) errors = ValidateCatalogue(content);
+  if (!errors.empty()) {
     PrintReason(errors.front().Message() +
                 (errors.size() > 1 ? " (and " + std::to_string(errors.size() - 1) + " more in the log)" : ""));
     return kExitUsage;

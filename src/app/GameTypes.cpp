@@ -5,6 +5,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/UiContent.h"
+#include "progression/ProgressionTypes.h"
 
 namespace cg {
 
@@ -13,6 +14,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
   RegisterPhysicsTypes(registry);
   RegisterRenderTypes(registry);
   RegisterUiTypes(registry);
+  RegisterProgressionTypes(registry);
 }
 
 }  // namespace cg

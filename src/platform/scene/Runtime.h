@@ -113,6 +113,9 @@ class Runtime {
   // advances time as fast as it can.
   void Frame(double realDeltaSeconds);
   void RunFrames(int count, double realDeltaSeconds = 1.0 / 30.0);
+  // Asks the program to end after the current frame (the program's frame loop reads it).
+  void RequestQuit() { _quitRequested = true; }
+  bool QuitRequested() const { return _quitRequested; }
   // Systems run in the order they were added; the runtime owns them.
   RuntimeSystem* AddSystem(std::unique_ptr<RuntimeSystem> system);
   template <class T>
@@ -274,6 +277,7 @@ class Runtime {
   std::unique_ptr<KeyValueStore> _store;
   ContentLibrary* _content = nullptr;
   bool _tearingDown = false;
+  bool _quitRequested = false;
 };
 
 }  // namespace cg
