@@ -26,7 +26,7 @@ inline constexpr int kMinWindowSide = 64;
 inline constexpr int kMaxWindowSide = 16384;
 
 enum class BotMode { Play, Idle };
-// Simulated: the local ad provider's own mix of fill, no fill and failures.
+// Simulated: --ads not given; the local ad provider keeps its default mode (every ad fills).
 enum class AdFill { Simulated, Fill, NoFill };
 
 struct Options {
