@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   # libraries
   libsqlite3-dev nlohmann-json3-dev libglm-dev libspdlog-dev libfmt-dev libcli11-dev
-  libtweeny-dev libbullet-dev libstb-dev libsdl2-dev libgl-dev libgl1-mesa-dri
+  libtweeny-dev libbullet-dev libstb-dev libsdl2-dev libgl-dev libgl1-mesa-dri fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the desktop back end is tested under a virtual X server with Mesa's software renderer

@@ -28,9 +28,12 @@ struct DesktopWindow::Impl {
 class WindowInputSource final : public InputSource {
  public:
   explicit WindowInputSource(DesktopWindow& w) : _w(w) {}
+  // The window's events are read here, at the frame's input hook, so that they reach the
+  // runtime in the frame they arrived in.
   void Pump(std::vector<InputEvent>& out) override {
     out.insert(out.end(), _w._pending.begin(), _w._pending.end());
     _w._pending.clear();
+    _w.PumpEvents(out);
   }
 
  private:
@@ -58,6 +61,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowSettings& s, std:
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // the outline effect masks with it
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   w->_impl->window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
@@ -156,6 +160,8 @@ bool WriteFramebufferPng(const std::string& path, int width, int height, std::st
   std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  // The window is opaque whatever blending left in the frame buffer's alpha.
+  for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
   stbi_flip_vertically_on_write(1);
   const int ok = stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4);
   stbi_flip_vertically_on_write(0);

@@ -1,0 +1,1222 @@
+#include "platform/sdl/GlRenderBackend.h"
+
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Outline.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/scene/Node.h"
+#include "platform/sdl/DesktopWindow.h"
+#include "platform/sdl/GlCanvasDrawer.h"
+#include "platform/sdl/GlResources.h"
+#include "platform/sdl/GlShaders.h"
+#include "platform/ui/UiSystem.h"
+
+#include <SDL2/SDL.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace cg {
+
+namespace {
+
+using gl::ProgramKind;
+using gl::U;
+
+constexpr int kMaxPointLights = 4;
+constexpr uint64_t kSweepInterval = 120;  // frames between drops of dead GPU copies
+
+enum class Blend : uint8_t { None, Alpha, Additive };
+
+struct ShaderInfo {
+  ProgramKind program = ProgramKind::Lit;
+  Blend blend = Blend::None;
+};
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+glm::vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+glm::vec4 Rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+// One instanced draw of the opaque pass: a sub-mesh with one material, and the instances' rows in
+// the frame's instance buffer.
+struct DrawGroup {
+  const Material* material = nullptr;
+  const gl::MeshGpu* mesh = nullptr;
+  uint32_t subMesh = 0;
+  ProgramKind program = ProgramKind::Lit;
+  bool receiveShadows = false;
+  bool mirrored = false;
+  uint8_t lightMask = 0;  // bit 0 the directional light, bits 1.. the point lights
+  int queue = 0;
+  size_t order = 0;       // first appearance among the visible renderers (front to back)
+  std::vector<glm::mat4> instances;
+  size_t firstInstance = 0;
+};
+
+struct GroupKey {
+  const Material* material;
+  const gl::MeshGpu* mesh;
+  uint32_t subMesh;
+  uint8_t flags;
+  bool operator==(const GroupKey&) const = default;
+};
+struct GroupKeyHash {
+  size_t operator()(const GroupKey& k) const {
+    return std::hash<const void*>()(k.material) * 31u ^ std::hash<const void*>()(k.mesh) * 17u ^
+           (static_cast<size_t>(k.subMesh) << 8) ^ k.flags;
+  }
+};
+
+// Something drawn in the blended pass, in back-to-front order.
+struct BlendItem {
+  enum class Kind : uint8_t { Mesh, Particles, Line } kind = Kind::Mesh;
+  const Renderer* renderer = nullptr;
+  const Material* material = nullptr;
+  const gl::MeshGpu* mesh = nullptr;
+  uint32_t subMesh = 0;
+  bool receiveShadows = false;
+  bool mirrored = false;
+  uint8_t lightMask = 0;
+  int queue = 0;
+  int sortingOrder = 0;
+  float distance = 0.f;
+  size_t first = 0;  // instance row, particle or line vertex
+  size_t count = 0;
+};
+
+struct ParticleInstance {
+  glm::vec4 centerSize;
+  glm::vec4 color;
+  float rotation;
+};
+
+struct LineVertex {
+  glm::vec3 position;
+  glm::vec2 uv;
+  glm::vec4 color;
+};
+
+struct OutlineDraw {
+  const Outline* outline = nullptr;
+  struct Part {
+    const gl::MeshGpu* mesh;
+    size_t instance;
+  };
+  std::vector<Part> parts;
+};
+
+struct LightSetup {
+  const Light* directional = nullptr;
+  glm::vec3 direction{0.f, 1.f, 0.f};  // towards the light
+  glm::vec3 color{0.f};
+  int points = 0;
+  const Light* pointLights[kMaxPointLights] = {};
+  glm::vec4 pointPos[kMaxPointLights] = {};
+  glm::vec4 pointColor[kMaxPointLights] = {};
+  glm::vec4 pointDir[kMaxPointLights] = {};
+};
+
+struct ShadowSetup {
+  bool active = false;
+  glm::mat4 matrix{1.f};  // world to shadow-map texture coordinates and depth (0..1)
+  float depthBias = 0.f;
+  float normalBias = 0.f;
+  float strength = 1.f;
+  bool soft = false;
+};
+
+struct Target {
+  gl::TextureGpu* texture = nullptr;  // null: the screen
+  GLuint fbo = 0;
+  glm::ivec2 size{0};
+  bool stencil = true;
+};
+
+float Luminance(const Light& l) { return l.intensity * std::max({l.color.r, l.color.g, l.color.b}); }
+
+// Unit length, or zero for a zero vector (two points in one place).
+glm::vec3 Direction(const glm::vec3& v) {
+  const float len = glm::length(v);
+  return len > 1e-12f ? v / len : glm::vec3(0.f);
+}
+
+bool Mirrored(const glm::mat4& m) { return glm::determinant(glm::mat3(m)) < 0.f; }
+
+}  // namespace
+
+struct GlRenderBackend::Impl {
+  DesktopWindow& window;
+  GlRenderSettings settings;
+  std::array<gl::Program, static_cast<size_t>(ProgramKind::Count)> programs{};
+  gl::MeshCache meshes;
+  gl::TextureCache textures;
+  gl::CanvasDrawer canvas;
+  GLuint instanceBuffer = 0, particleVao = 0, particleBuffer = 0, lineVao = 0, lineBuffer = 0, emptyVao = 0;
+  // Shadow maps by size: a camera gets one about as large as its target, up to the settings' size,
+  // so a reduced-resolution buffer does not pay for a full-screen map.
+  struct ShadowMap {
+    GLuint fbo = 0, texture = 0;
+  };
+  std::unordered_map<int, ShadowMap> shadowMaps;
+  int shadowMapLimit = 0;
+  int shadowSize = 0;  // of the map in use
+  GLuint shadowTexture = 0;
+  bool shadowsBroken = false;
+  GlFrameStats stats;
+  uint64_t frame = 0;
+  int attachedVSync = -1, appliedVSync = -1;
+  UiDrawList drawList;
+  std::set<std::string, std::less<>> reportedShaders;
+  bool warnedFeedback = false;
+
+  // Per-camera scratch, kept to avoid allocations from frame to frame.
+  std::vector<VisibleRenderer> visible;
+  std::vector<DrawGroup> groups;
+  std::unordered_map<GroupKey, size_t, GroupKeyHash> groupIndex;
+  std::vector<BlendItem> blended;
+  std::vector<glm::mat4> instances;
+  std::vector<ParticleInstance> particles;
+  std::vector<std::pair<float, uint32_t>> particleOrder;
+  std::vector<ParticleInstance> particleSorted;
+  std::vector<LineVertex> lineVertices;
+  std::vector<float> lineLengths;
+  std::vector<LineVertex> lineStrip;
+  std::vector<OutlineDraw> outlines;
+  std::unordered_set<const Renderer*> visibleSet;
+  std::vector<MeshRenderer*> outlineRenderers;
+  std::vector<const MeshRenderer*> casters;
+  std::vector<glm::mat4> casterMatrices;
+
+  Impl(DesktopWindow& w, GlRenderSettings s)
+      : window(w), settings(std::move(s)), textures(settings.contentDirectory), canvas(textures) {}
+
+  ~Impl() {
+    for (auto& p : programs) gl::DestroyProgram(p);
+    const GLuint buffers[] = {instanceBuffer, particleBuffer, lineBuffer};
+    glDeleteBuffers(3, buffers);
+    const GLuint vaos[] = {particleVao, lineVao, emptyVao};
+    glDeleteVertexArrays(3, vaos);
+    for (auto& [size, m] : shadowMaps) {
+      glDeleteFramebuffers(1, &m.fbo);
+      glDeleteTextures(1, &m.texture);
+    }
+  }
+
+  const gl::Program& P(ProgramKind k) const { return programs[static_cast<size_t>(k)]; }
+
+  bool Init(std::string* error) {
+    for (size_t i = 0; i < programs.size(); ++i) {
+      const auto kind = static_cast<ProgramKind>(i);
+      if (kind == ProgramKind::Canvas) continue;
+      std::string why;
+      if (!gl::BuildProgram(kind, programs[i], &why)) {
+        if (error) *error = "the renderer's shaders do not build: " + why;
+        return false;
+      }
+    }
+    if (!canvas.Init(error)) return false;
+    textures.Init();
+    glGenBuffers(1, &instanceBuffer);
+    glGenBuffers(1, &particleBuffer);
+    glGenBuffers(1, &lineBuffer);
+    glGenVertexArrays(1, &emptyVao);
+
+    glGenVertexArrays(1, &particleVao);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+    for (GLuint s = 0; s < 3; ++s) {
+      glEnableVertexAttribArray(s);
+      glVertexAttribDivisor(s, 1);
+    }
+
+    glGenVertexArrays(1, &lineVao);
+    glBindVertexArray(lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(offsetof(LineVertex, position)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(offsetof(LineVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(offsetof(LineVertex, color)));
+    glBindVertexArray(0);
+
+    shadowMapLimit = std::clamp(settings.shadowMapSize, 64, 8192);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+  }
+
+  glm::ivec2 ScreenSize() const { return glm::max(window.DrawableSize(), glm::ivec2(1)); }
+
+  // The shadow map for a target of that size; null when the GL cannot make one.
+  const ShadowMap* ShadowMapFor(glm::ivec2 target) {
+    if (shadowsBroken) return nullptr;
+    int size = 256;
+    while (size < std::max(target.x, target.y) && size < shadowMapLimit) size *= 2;
+    size = std::min(size, shadowMapLimit);
+    auto [it, added] = shadowMaps.try_emplace(size);
+    ShadowMap& m = it->second;
+    if (!added) return &m;
+    glGenTextures(1, &m.texture);
+    glBindTexture(GL_TEXTURE_2D, m.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &m.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.texture, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (complete) return &m;
+    Log::Warning("a shadow map cannot be made on this GL; shadows are off");
+    glDeleteFramebuffers(1, &m.fbo);
+    glDeleteTextures(1, &m.texture);
+    shadowMaps.erase(it);
+    shadowsBroken = true;
+    return nullptr;
+  }
+
+  ShaderInfo Resolve(const Material* m) {
+    ShaderInfo info;
+    if (!m) return info;
+    const std::string& s = m->shader;
+    if (StartsWith(s, "Unlit")) info.program = ProgramKind::Unlit;
+    else if (StartsWith(s, "Particles")) info.program = ProgramKind::Particles;
+    else if (s != "Standard" && s != "Sky" && !reportedShaders.contains(s)) {
+      reportedShaders.insert(s);
+      Log::Warningf("material '{}': shader '{}' is unknown to the OpenGL renderer; drawn as \"Standard\" (use "
+                    "Standard, Unlit..., Particles... or Sky)",
+                    m->name, s);
+    }
+    if (m->renderQueue >= kRenderQueueTransparent) info.blend = Blend::Alpha;
+    if (s.find("Additive") != std::string::npos) info.blend = Blend::Additive;
+    return info;
+  }
+
+  // ---- frame -------------------------------------------------------------------------------
+
+  void SyncDisplay(RenderWorld& world) {
+    const glm::ivec2 size = ScreenSize();
+    const Display& d = world.GetDisplay();
+    if (d.width != size.x || d.height != size.y) {
+      Display nd = d;
+      nd.width = size.x;
+      nd.height = size.y;
+      float dpi = 0.f;
+      if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0) nd.dpi = dpi;
+      world.SetDisplay(nd);
+    }
+    if (auto* ui = world.GetRuntime().FindSystem<UiSystem>(); ui && ui->GetScreen().Size() != size)
+      ui->GetScreen().SetSize(size.x, size.y);
+  }
+
+  void ApplyVSync(const RenderWorld& world) {
+    const int want = world.Quality().vSyncCount;
+    if (attachedVSync < 0) attachedVSync = appliedVSync = want;
+    // The window's own setting stands until the game asks for another count.
+    if (want == appliedVSync) return;
+    appliedVSync = want;
+    if (SDL_GL_SetSwapInterval(std::max(0, want)) != 0 && want > 0) SDL_GL_SetSwapInterval(1);
+  }
+
+  void DrawFrame(RenderWorld& world, std::span<Camera* const> cameras, bool present) {
+    ++frame;
+    const uint64_t meshUploads = stats.meshUploads, textureUploads = stats.textureUploads;
+    stats = {};
+    stats.frames = frame;
+    stats.meshUploads = meshUploads;
+    stats.textureUploads = textureUploads;
+    SyncDisplay(world);
+    ApplyVSync(world);
+
+    // Pictures first, so what the screen shows of them is from this frame.
+    for (Camera* c : cameras)
+      if (c->targetTexture) DrawCamera(world, *c);
+    bool screenCleared = false;
+    for (Camera* c : cameras) {
+      if (c->targetTexture) continue;
+      if (!screenCleared && c->clearFlags != CameraClear::Skybox && c->clearFlags != CameraClear::SolidColor)
+        ClearScreen();
+      screenCleared = true;
+      DrawCamera(world, *c);
+    }
+    if (!screenCleared) ClearScreen();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (auto* ui = world.GetRuntime().FindSystem<UiSystem>()) {
+      ui->BuildDrawList(drawList);
+      canvas.Draw(drawList, ScreenSize(), world.GetRuntime().Objects(), frame);
+      stats.canvasBatches = canvas.Stats().batches;
+      stats.canvasVertices = canvas.Stats().vertices;
+      stats.glyphs = canvas.Stats().glyphs;
+    }
+    stats.meshUploads = meshes.Uploads();
+    stats.textureUploads = textures.Uploads();
+    if (present) window.SwapBuffers();
+    if (frame % kSweepInterval == 0) {
+      meshes.Sweep();
+      textures.Sweep(frame);
+    }
+  }
+
+  void ClearScreen() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const glm::ivec2 size = ScreenSize();
+    glViewport(0, 0, size.x, size.y);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  }
+
+  // ---- one camera --------------------------------------------------------------------------
+
+  bool BindTarget(Camera& camera, Target& t) {
+    if (camera.targetTexture) {
+      gl::TextureGpu& tex = textures.Target(camera.targetTexture, frame);
+      if (!tex.fbo) return false;
+      t.texture = &tex;
+      t.fbo = tex.msaaFbo ? tex.msaaFbo : tex.fbo;
+      t.size = {tex.width, tex.height};
+      t.stencil = tex.hasDepth;
+    } else {
+      t.size = ScreenSize();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glViewport(0, 0, t.size.x, t.size.y);
+    return true;
+  }
+
+  void DrawCamera(RenderWorld& world, Camera& camera) {
+    Target target;
+    if (!BindTarget(camera, target)) return;
+    ++stats.cameras;
+    const glm::mat4 view = camera.ViewMatrix();
+    const glm::mat4 viewProj = camera.ProjectionMatrix() * view;
+    const glm::vec3 eye = camera.GetNode().Position();
+    currentViewProj = viewProj;
+    const RenderEnvironment& env = world.Environment();
+    const bool hasOutlines = target.stencil && !world.Outlines().empty();
+
+    Clear(camera, env, viewProj, eye, hasOutlines);
+
+    LightSetup lights = ChooseLights(world, eye);
+    world.CollectVisible(camera, visible);
+    BuildItems(camera, eye, lights);
+    if (hasOutlines) GatherOutlines(world);
+
+    ShadowSetup shadow;
+    if (NeedsShadows()) shadow = RenderShadowMap(world, camera, lights, target);
+
+    UploadFrameData();
+
+    const Texture* targetModel = camera.targetTexture.get();
+    SetSceneUniforms(env, lights, shadow, viewProj, view, eye);
+
+    // Opaque meshes.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    std::sort(groups.begin(), groups.end(), [](const DrawGroup& a, const DrawGroup& b) {
+      return a.queue != b.queue ? a.queue < b.queue : a.order < b.order;
+    });
+    for (const DrawGroup& g : groups) {
+      BindMaterial(g.program, g.material, g.receiveShadows && shadow.active, g.lightMask, lights, targetModel);
+      DrawMesh(*g.mesh, g.subMesh, g.firstInstance, g.instances.size(), g.mirrored);
+      stats.instances += static_cast<int>(g.instances.size());
+    }
+
+    // Blended things, back to front.
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    for (const BlendItem& b : blended) {
+      const ShaderInfo info = Resolve(b.material);
+      if (info.blend == Blend::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      switch (b.kind) {
+        case BlendItem::Kind::Mesh:
+          glEnable(GL_CULL_FACE);
+          BindMaterial(info.program == ProgramKind::Particles ? ProgramKind::Unlit : info.program, b.material,
+                       b.receiveShadows && shadow.active, b.lightMask, lights, targetModel);
+          DrawMesh(*b.mesh, b.subMesh, b.first, 1, b.mirrored);
+          ++stats.instances;
+          break;
+        case BlendItem::Kind::Particles:
+          glDisable(GL_CULL_FACE);
+          DrawParticles(b, targetModel);
+          break;
+        case BlendItem::Kind::Line:
+          glDisable(GL_CULL_FACE);
+          DrawLine(b, targetModel);
+          break;
+      }
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+
+    if (hasOutlines) DrawOutlines(target);
+
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    if (target.texture) {
+      textures.FinishTarget(*target.texture);
+      camera.targetTexture->MarkRendered();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  void Clear(const Camera& camera, const RenderEnvironment& env, const glm::mat4& viewProj, const glm::vec3& eye,
+             bool stencil) {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    const Color& bg = camera.backgroundColor;
+    switch (camera.clearFlags) {
+      case CameraClear::Skybox:
+        glClearColor(bg.r, bg.g, bg.b, bg.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        if (env.skybox) DrawSky(*env.skybox, viewProj, eye);
+        break;
+      case CameraClear::SolidColor:
+        glClearColor(bg.r, bg.g, bg.b, bg.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        break;
+      case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); break;
+      case CameraClear::Nothing:
+        if (stencil) glClear(GL_STENCIL_BUFFER_BIT);
+        break;
+    }
+  }
+
+  void DrawSky(const Material& m, const glm::mat4& viewProj, const glm::vec3& eye) {
+    const gl::Program& p = P(ProgramKind::Sky);
+    const Color main = m.MainColor();
+    const Color top = m.GetColor("_SkyColor", main);
+    const Color horizon = m.GetColor("_HorizonColor", m.HasColor("_SkyColor") ? top : main);
+    const Color bottom = m.GetColor("_GroundColor", horizon);
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p[U::InvViewProj], 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
+    glUniform3fv(p[U::Eye], 1, glm::value_ptr(eye));
+    glUniform4fv(p[U::SkyTop], 1, glm::value_ptr(Rgba(top)));
+    glUniform4fv(p[U::SkyHorizon], 1, glm::value_ptr(Rgba(horizon)));
+    glUniform4fv(p[U::SkyBottom], 1, glm::value_ptr(Rgba(bottom)));
+    glUniform1f(p[U::SkyExponent], m.GetFloat("_Exponent", 1.f));
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+  }
+
+  LightSetup ChooseLights(const RenderWorld& world, const glm::vec3& eye) const {
+    LightSetup s;
+    struct Near {
+      const Light* light;
+      float score;
+    };
+    std::vector<Near> points;
+    for (const Light* l : world.Lights()) {
+      if (l->intensity <= 0.f) continue;
+      if (l->type == LightType::Directional) {
+        if (!s.directional || Luminance(*l) > Luminance(*s.directional)) s.directional = l;
+      } else {
+        points.push_back({l, glm::length(l->GetNode().Position() - eye) - l->range});
+      }
+    }
+    if (s.directional) {
+      s.direction = -glm::normalize(s.directional->GetNode().Forward());
+      s.color = Rgb(s.directional->color) * s.directional->intensity;
+    }
+    std::sort(points.begin(), points.end(), [](const Near& a, const Near& b) { return a.score < b.score; });
+    for (const Near& n : points) {
+      if (s.points == kMaxPointLights) break;
+      const Light& l = *n.light;
+      const int i = s.points++;
+      s.pointLights[i] = &l;
+      s.pointPos[i] = glm::vec4(l.GetNode().Position(), std::max(l.range, 1e-3f));
+      s.pointColor[i] = glm::vec4(Rgb(l.color) * l.intensity, l.type == LightType::Spot ? 1.f : 0.f);
+      s.pointDir[i] = glm::vec4(glm::normalize(l.GetNode().Forward()),
+                                std::cos(glm::radians(std::clamp(l.spotAngle, 0.f, 179.f) * 0.5f)));
+    }
+    return s;
+  }
+
+  static uint8_t LightMaskFor(int layer, const LightSetup& lights) {
+    const auto lit = [&](const Light* l) { return layer >= 0 && layer < 32 && (l->cullingMask >> layer) & 1u; };
+    uint8_t mask = 0;
+    if (lights.directional && lit(lights.directional)) mask |= 1;
+    for (int i = 0; i < lights.points; ++i)
+      if (lit(lights.pointLights[i])) mask |= static_cast<uint8_t>(2 << i);
+    return mask;
+  }
+
+  void BuildItems(const Camera& camera, const glm::vec3& eye, const LightSetup& lights) {
+    groups.clear();
+    groupIndex.clear();
+    blended.clear();
+    instances.clear();
+    particles.clear();
+    lineVertices.clear();
+    visibleSet.clear();
+    const glm::mat4 view = camera.ViewMatrix();
+    const glm::vec3 camForward = glm::vec3(view[0][2], view[1][2], view[2][2]);
+    for (const VisibleRenderer& v : visible) {
+      Renderer* r = v.renderer;
+      visibleSet.insert(r);
+      const int layer = r->GetNode().Layer();
+      const uint8_t lightMask = LightMaskFor(layer, lights);
+      switch (r->Kind()) {
+        case RendererKind::Mesh: {
+          auto* mr = static_cast<MeshRenderer*>(r);
+          if (mr->shadowCasting == ShadowCasting::ShadowsOnly) break;
+          const gl::MeshGpu* mesh = meshes.Get(mr->GetMesh());
+          if (!mesh) break;
+          const glm::mat4& model = r->GetNode().LocalToWorld();
+          const bool mirrored = Mirrored(model);
+          for (uint32_t s = 0; s < mesh->subMeshes.size(); ++s) {
+            if (mesh->subMeshes[s].indexCount == 0) continue;
+            const Material* m = s < r->sharedMaterials.size() ? r->sharedMaterials[s].get() : nullptr;
+            const ShaderInfo info = Resolve(m);
+            const bool receive = r->receiveShadows && m && m->IsKeywordEnabled("SHADOW_ON") &&
+                                 info.program == ProgramKind::Lit;
+            const int queue = m ? m->renderQueue : kRenderQueueGeometry;
+            if (info.blend == Blend::None && queue < kRenderQueueTransparent) {
+              const uint8_t flags = static_cast<uint8_t>((receive ? 1 : 0) | (mirrored ? 2 : 0) | (lightMask << 2));
+              auto [it, added] = groupIndex.try_emplace(GroupKey{m, mesh, s, flags}, groups.size());
+              if (added) {
+                DrawGroup g;
+                g.material = m;
+                g.mesh = mesh;
+                g.subMesh = s;
+                g.program = info.program == ProgramKind::Particles ? ProgramKind::Unlit : info.program;
+                g.receiveShadows = receive;
+                g.mirrored = mirrored;
+                g.lightMask = lightMask;
+                g.queue = queue;
+                g.order = groups.size();
+                groups.push_back(std::move(g));
+              }
+              groups[it->second].instances.push_back(model);
+            } else {
+              BlendItem b;
+              b.kind = BlendItem::Kind::Mesh;
+              b.renderer = r;
+              b.material = m;
+              b.mesh = mesh;
+              b.subMesh = s;
+              b.receiveShadows = receive;
+              b.mirrored = mirrored;
+              b.lightMask = lightMask;
+              b.queue = queue;
+              b.sortingOrder = r->sortingOrder;
+              b.distance = v.distance;
+              b.first = instances.size();
+              b.count = 1;
+              instances.push_back(model);
+              blended.push_back(b);
+            }
+          }
+          break;
+        }
+        case RendererKind::Particles: {
+          const auto* ps = static_cast<const ParticleSystem*>(r);
+          if (ps->ParticleCount() == 0) break;
+          BlendItem b;
+          b.kind = BlendItem::Kind::Particles;
+          b.renderer = r;
+          b.material = r->sharedMaterials.empty() ? nullptr : r->sharedMaterials[0].get();
+          b.queue = b.material ? b.material->renderQueue : kRenderQueueGeometry;
+          b.sortingOrder = r->sortingOrder;
+          b.distance = v.distance;
+          b.first = particles.size();
+          AddParticles(*ps, camForward);
+          b.count = particles.size() - b.first;
+          stats.particles += static_cast<int>(b.count);
+          blended.push_back(b);
+          break;
+        }
+        case RendererKind::Line: {
+          const auto* line = static_cast<const LineRenderer*>(r);
+          BlendItem b;
+          b.kind = BlendItem::Kind::Line;
+          b.renderer = r;
+          b.material = r->sharedMaterials.empty() ? nullptr : r->sharedMaterials[0].get();
+          b.queue = b.material ? b.material->renderQueue : kRenderQueueGeometry;
+          b.sortingOrder = r->sortingOrder;
+          b.distance = v.distance;
+          b.first = lineVertices.size();
+          AddLine(*line, eye);
+          b.count = lineVertices.size() - b.first;
+          if (b.count == 0) break;
+          ++stats.lines;
+          blended.push_back(b);
+          break;
+        }
+      }
+    }
+    for (DrawGroup& g : groups) {
+      g.firstInstance = instances.size();
+      instances.insert(instances.end(), g.instances.begin(), g.instances.end());
+    }
+    // Blended things in the opaque queues still blend, so they go after every opaque mesh,
+    // farthest first; the transparent queue keeps the world's order (sorting order, then back to
+    // front).
+    std::stable_sort(blended.begin(), blended.end(), [](const BlendItem& a, const BlendItem& b) {
+      if (a.queue != b.queue) return a.queue < b.queue;
+      if (a.queue >= kRenderQueueTransparent && a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+      return a.distance > b.distance;
+    });
+  }
+
+  void AddParticles(const ParticleSystem& ps, const glm::vec3& camForward) {
+    const auto live = ps.Particles();
+    const bool local = ps.SimulatedSpace() == SimulationSpace::Local;
+    const glm::mat4& m = ps.GetNode().LocalToWorld();
+    const glm::vec3 s = glm::abs(ps.GetNode().LossyScale());
+    const float scale = local ? (s.x + s.y + s.z) / 3.f : 1.f;
+    const size_t first = particles.size();
+    particleOrder.clear();
+    for (size_t i = 0; i < live.size(); ++i) {
+      const Particle& p = live[i];
+      const glm::vec3 w = local ? glm::vec3(m * glm::vec4(p.position, 1.f)) : p.position;
+      particleOrder.push_back({glm::dot(w, camForward), static_cast<uint32_t>(i)});
+      particles.push_back({glm::vec4(w, p.size * scale), p.color, glm::radians(-p.rotation)});
+    }
+    // Farthest first within the effect, so its own particles blend in order.
+    std::sort(particleOrder.begin(), particleOrder.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    particleSorted.clear();
+    for (const auto& o : particleOrder) particleSorted.push_back(particles[first + o.second]);
+    std::copy(particleSorted.begin(), particleSorted.end(), particles.begin() + static_cast<ptrdiff_t>(first));
+  }
+
+  void AddLine(const LineRenderer& line, const glm::vec3& eye) {
+    const size_t n = line.points.size();
+    if (n < 2) return;
+    const size_t count = line.loop && n > 2 ? n + 1 : n;
+    const auto point = [&](size_t i) { return line.WorldPoint(i % n); };
+    lineLengths.assign(count, 0.f);
+    for (size_t i = 1; i < count; ++i) lineLengths[i] = lineLengths[i - 1] + glm::length(point(i) - point(i - 1));
+    const float total = lineLengths.back();
+    const size_t first = lineVertices.size();
+    glm::vec3 lastSide(0.f);
+    for (size_t i = 0; i < count; ++i) {
+      const glm::vec3 p = point(i);
+      // The direction at a point halves the turn between its two segments; a loop's ends meet.
+      const bool closed = count > n;
+      glm::vec3 dir(0.f);
+      if (i + 1 < count) dir += Direction(point(i + 1) - p);
+      else if (closed) dir += Direction(point(1) - p);
+      if (i > 0) dir += Direction(p - point(i - 1));
+      else if (closed) dir += Direction(p - point(n - 1));
+      const float t = total > 0.f ? lineLengths[i] / total : static_cast<float>(i) / static_cast<float>(count - 1);
+      // The strip turns about its own axis to face the camera.
+      glm::vec3 side = glm::cross(dir, eye - p);
+      const float len = glm::length(side);
+      side = len > 1e-6f ? side / len : lastSide;
+      lastSide = side;
+      const float half = line.WidthAt(t) * 0.5f;
+      const Color c = line.ColorAt(t);
+      const glm::vec4 color(c.r, c.g, c.b, c.a);
+      lineVertices.push_back({p - side * half, {t, 0.f}, color});
+      lineVertices.push_back({p + side * half, {t, 1.f}, color});
+    }
+    // Pairs of vertices become two triangles per segment.
+    lineStrip.assign(lineVertices.begin() + static_cast<ptrdiff_t>(first), lineVertices.end());
+    lineVertices.resize(first);
+    const std::vector<LineVertex>& strip = lineStrip;
+    for (size_t i = 0; i + 1 < count; ++i) {
+      const LineVertex& a = strip[2 * i];
+      const LineVertex& b = strip[2 * i + 1];
+      const LineVertex& c = strip[2 * i + 2];
+      const LineVertex& d = strip[2 * i + 3];
+      lineVertices.insert(lineVertices.end(), {a, b, d, a, d, c});
+    }
+  }
+
+  void GatherOutlines(const RenderWorld& world) {
+    outlines.clear();
+    for (Outline* o : world.Outlines()) {
+      o->ClearRefresh();  // gathered afresh every frame, so a change below the node is never missed
+      if (!o->IsActiveAndEnabled() || o->width <= 0.f) continue;
+      outlineRenderers.clear();
+      o->GetNode().GetComponentsInChildren<MeshRenderer>(outlineRenderers);
+      OutlineDraw d;
+      d.outline = o;
+      for (MeshRenderer* r : outlineRenderers) {
+        if (!r->IsActiveAndEnabled() || !visibleSet.contains(r)) continue;
+        const gl::MeshGpu* mesh = meshes.Get(r->GetMesh());
+        if (!mesh) continue;
+        d.parts.push_back({mesh, instances.size()});
+        instances.push_back(r->GetNode().LocalToWorld());
+      }
+      if (!d.parts.empty()) outlines.push_back(std::move(d));
+    }
+  }
+
+  bool NeedsShadows() const {
+    if (shadowsBroken) return false;
+    for (const DrawGroup& g : groups)
+      if (g.receiveShadows) return true;
+    for (const BlendItem& b : blended)
+      if (b.receiveShadows) return true;
+    return false;
+  }
+
+  ShadowSetup RenderShadowMap(const RenderWorld& world, const Camera& camera, const LightSetup& lights,
+                              const Target& target) {
+    ShadowSetup s;
+    const QualitySettings& q = world.Quality();
+    const Light* light = lights.directional;
+    if (!light || light->shadows == LightShadows::None || q.shadows == ShadowQuality::Disable) return s;
+    const ShadowMap* map = ShadowMapFor(target.size);
+    if (!map) return s;
+    shadowSize = 256;
+    for (const auto& [size, m] : shadowMaps)
+      if (&m == map) shadowSize = size;
+    shadowTexture = map->texture;
+
+    // The part of the camera's view that gets shadows, as a sphere, so the map does not swim as
+    // the camera turns.
+    const float nearZ = std::max(camera.orthographic ? camera.nearClipPlane : std::max(camera.nearClipPlane, 0.01f), 0.f);
+    const float farZ = std::clamp(q.shadowDistance, nearZ + 0.1f, std::max(camera.farClipPlane, nearZ + 0.1f));
+    glm::vec3 corners[8];
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec3 vp(static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1), (i & 4) ? farZ : nearZ);
+      corners[i] = camera.ViewportToWorldPoint(vp);
+    }
+    glm::vec3 center(0.f);
+    for (const glm::vec3& c : corners) center += c * 0.125f;
+    float radius = 0.f;
+    for (const glm::vec3& c : corners) radius = std::max(radius, glm::length(c - center));
+    radius = std::ceil(radius * 16.f) / 16.f;
+    if (radius <= 0.f) return s;
+
+    const glm::quat rot = glm::normalize(light->GetNode().Rotation());
+    const glm::mat4 toLight = glm::mat4_cast(glm::conjugate(rot));
+    // Whole texels in light space keep shadow edges still while the camera moves.
+    const float texel = 2.f * radius / static_cast<float>(shadowSize);
+    glm::vec3 lc(toLight * glm::vec4(center, 1.f));
+    lc.x = std::floor(lc.x / texel) * texel;
+    lc.y = std::floor(lc.y / texel) * texel;
+    const glm::mat4 lightView = glm::translate(glm::mat4(1.f), -lc) * toLight;
+
+    // Casters up to far behind the sphere still throw shadows into it.
+    casters.clear();
+    casterMatrices.clear();
+    float minZ = -radius;
+    for (const Renderer* r : world.Renderers()) {
+      if (r->Kind() != RendererKind::Mesh || !r->CastsShadows()) continue;
+      const int layer = r->GetNode().Layer();
+      if (layer < 0 || layer > 31 || !(camera.cullingMask & (1u << layer)) || !(light->cullingMask & (1u << layer)))
+        continue;
+      const Bounds b = r->WorldBounds().Transformed(lightView);
+      if (b.IsEmpty()) continue;
+      const glm::vec3 lo = b.Min(), hi = b.Max();
+      if (hi.x < -radius || lo.x > radius || hi.y < -radius || lo.y > radius || lo.z > radius) continue;
+      minZ = std::min(minZ, lo.z);
+      casters.push_back(static_cast<const MeshRenderer*>(r));
+    }
+    const float nearPlane = minZ - 1.f, farPlane = radius;
+    const glm::mat4 lightProj = glm::orthoLH_NO(-radius, radius, -radius, radius, nearPlane, farPlane);
+    const glm::mat4 lightViewProj = lightProj * lightView;
+
+    // Caster instances go into the instance buffer now, ahead of the camera's own.
+    struct CasterGroup {
+      const gl::MeshGpu* mesh;
+      std::vector<glm::mat4> m;
+    };
+    std::vector<CasterGroup> casterGroups;
+    std::unordered_map<const gl::MeshGpu*, size_t> byMesh;
+    for (const MeshRenderer* r : casters) {
+      const gl::MeshGpu* mesh = meshes.Get(r->GetMesh());
+      if (!mesh) continue;
+      auto [it, added] = byMesh.try_emplace(mesh, casterGroups.size());
+      if (added) casterGroups.push_back({mesh, {}});
+      casterGroups[it->second].m.push_back(r->GetNode().LocalToWorld());
+    }
+    for (auto& g : casterGroups) casterMatrices.insert(casterMatrices.end(), g.m.begin(), g.m.end());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(casterMatrices.size() * sizeof(glm::mat4)),
+                 casterMatrices.data(), GL_STREAM_DRAW);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, map->fbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.f);
+    const gl::Program& p = P(ProgramKind::Depth);
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p[U::ViewProj], 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    size_t firstInstance = 0;
+    for (const auto& g : casterGroups) {
+      DrawWholeMesh(*g.mesh, firstInstance, g.m.size());
+      firstInstance += g.m.size();
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    ++stats.shadowMaps;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, target.size.x, target.size.y);
+
+    const glm::mat4 bias = glm::translate(glm::mat4(1.f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.f), glm::vec3(0.5f));
+    s.active = true;
+    s.matrix = bias * lightViewProj;
+    s.depthBias = std::max(light->shadowBias, 0.f) / (farPlane - nearPlane);
+    s.normalBias = std::max(light->shadowNormalBias, 0.f) * texel * 1.4f;
+    s.strength = std::clamp(light->shadowStrength, 0.f, 1.f);
+    s.soft = light->shadows == LightShadows::Soft && q.shadows == ShadowQuality::All;
+    return s;
+  }
+
+  void UploadFrameData() {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(glm::mat4)), instances.data(),
+                 GL_STREAM_DRAW);
+    if (!particles.empty()) {
+      glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particles.size() * sizeof(ParticleInstance)),
+                   particles.data(), GL_STREAM_DRAW);
+    }
+    if (!lineVertices.empty()) {
+      glBindBuffer(GL_ARRAY_BUFFER, lineBuffer);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices.size() * sizeof(LineVertex)),
+                   lineVertices.data(), GL_STREAM_DRAW);
+    }
+  }
+
+  void SetSceneUniforms(const RenderEnvironment& env, const LightSetup& lights, const ShadowSetup& shadow,
+                        const glm::mat4& viewProj, const glm::mat4& view, const glm::vec3& eye) {
+    const glm::vec3 ambient = Rgb(env.ambientColor) * env.ambientIntensity;
+    const int fogMode = !env.fog ? 0 : env.fogMode == FogMode::Linear ? 1 : env.fogMode == FogMode::Exponential ? 2 : 3;
+    const glm::vec3 fogParams(env.fogStart, env.fogEnd, env.fogDensity);
+    const glm::vec3 right(view[0][0], view[1][0], view[2][0]);
+    const glm::vec3 up(view[0][1], view[1][1], view[2][1]);
+    for (ProgramKind k : {ProgramKind::Lit, ProgramKind::Unlit, ProgramKind::Particles}) {
+      const gl::Program& p = P(k);
+      glUseProgram(p.id);
+      glUniformMatrix4fv(p[U::ViewProj], 1, GL_FALSE, glm::value_ptr(viewProj));
+      glUniform3fv(p[U::Eye], 1, glm::value_ptr(eye));
+      glUniform1i(p[U::MainTex], 0);
+      glUniform1i(p[U::FogMode], fogMode);
+      glUniform3fv(p[U::FogColor], 1, glm::value_ptr(Rgb(env.fogColor)));
+      glUniform3fv(p[U::FogParams], 1, glm::value_ptr(fogParams));
+      glUniform3fv(p[U::CamRight], 1, glm::value_ptr(right));
+      glUniform3fv(p[U::CamUp], 1, glm::value_ptr(up));
+    }
+    const gl::Program& lit = P(ProgramKind::Lit);
+    glUseProgram(lit.id);
+    glUniform3fv(lit[U::Ambient], 1, glm::value_ptr(ambient));
+    glUniform3fv(lit[U::LightDir], 1, glm::value_ptr(lights.direction));
+    glUniform1i(lit[U::ShadowMap], 1);
+    glUniformMatrix4fv(lit[U::ShadowMatrix], 1, GL_FALSE, glm::value_ptr(shadow.matrix));
+    glUniform1f(lit[U::ShadowStrength], shadow.strength);
+    glUniform2f(lit[U::ShadowBias], shadow.depthBias, shadow.normalBias);
+    glUniform1i(lit[U::ShadowSoft], shadow.soft ? 1 : 0);
+    const float texel = 1.f / static_cast<float>(std::max(shadowSize, 1));
+    glUniform2f(lit[U::ShadowTexel], texel, texel);
+    glUniform4fv(lit[U::PointPos], kMaxPointLights, glm::value_ptr(lights.pointPos[0]));
+    glUniform4fv(lit[U::PointDir], kMaxPointLights, glm::value_ptr(lights.pointDir[0]));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadow.active ? shadowTexture : 0);
+    glActiveTexture(GL_TEXTURE0);
+    boundProgram = 0;
+    boundMaterial = nullptr;
+  }
+
+  GLuint boundProgram = 0;
+  const Material* boundMaterial = nullptr;
+  uint8_t boundLightMask = 0xFF;
+  bool boundReceive = false;
+
+  GLuint MainTextureOf(const Material* m, const Texture* target, GLuint fallback) {
+    const std::shared_ptr<Texture> t = m ? m->MainTexture() : nullptr;
+    if (!t) return fallback;
+    if (t.get() == target) {
+      // A camera cannot sample the picture it is drawing.
+      if (!warnedFeedback) {
+        warnedFeedback = true;
+        Log::Warningf("material '{}' shows the render texture '{}' that its own camera draws into; drawn white there",
+                      m->name, t->name);
+      }
+      return textures.White();
+    }
+    return textures.Sample(t.get(), t, frame);
+  }
+
+  void BindMaterial(ProgramKind kind, const Material* m, bool receive, uint8_t lightMask, const LightSetup& lights,
+                    const Texture* target) {
+    const gl::Program& p = P(kind);
+    if (boundProgram != p.id) {
+      glUseProgram(p.id);
+      boundProgram = p.id;
+      boundMaterial = nullptr;
+      boundLightMask = 0xFF;
+    }
+    if (kind == ProgramKind::Lit && (boundLightMask != lightMask || boundReceive != receive || !boundMaterial)) {
+      glUniform3fv(p[U::LightColor], 1, glm::value_ptr((lightMask & 1) ? lights.color : glm::vec3(0.f)));
+      glm::vec4 colors[kMaxPointLights] = {};
+      for (int i = 0; i < lights.points; ++i)
+        colors[i] = (lightMask & (2 << i)) ? lights.pointColor[i] : glm::vec4(0.f, 0.f, 0.f, lights.pointColor[i].w);
+      glUniform1i(p[U::PointCount], lights.points);
+      glUniform4fv(p[U::PointColor], kMaxPointLights, glm::value_ptr(colors[0]));
+      glUniform1i(p[U::ReceiveShadow], receive ? 1 : 0);
+      boundLightMask = lightMask;
+      boundReceive = receive;
+    }
+    if (boundMaterial == m && m) return;
+    boundMaterial = m;
+    const Color color = m ? m->MainColor() : Color::White();
+    const Color paint = m ? m->GetColor("_ColorPaint", Color::White()) : Color::White();
+    const Color emission = m ? m->GetColor("_EmissionColor", Color::Black()) : Color::Black();
+    glUniform4fv(p[U::Color], 1, glm::value_ptr(Rgba(color)));
+    glUniform4fv(p[U::Paint], 1, glm::value_ptr(Rgba(paint)));
+    glUniform3fv(p[U::Emission], 1, glm::value_ptr(Rgb(emission)));
+    glUniform1i(p[U::Smooth], m && m->IsKeywordEnabled("SMOOTH_SHADING") ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, MainTextureOf(m, target, textures.White()));
+  }
+
+  void PointInstances(size_t firstInstance) const {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    for (GLuint c = 0; c < 4; ++c) {
+      glEnableVertexAttribArray(5 + c);
+      glVertexAttribPointer(5 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                            reinterpret_cast<void*>(firstInstance * sizeof(glm::mat4) + c * sizeof(glm::vec4)));
+    }
+  }
+
+  void DrawMesh(const gl::MeshGpu& mesh, uint32_t subMesh, size_t firstInstance, size_t count, bool mirrored) {
+    if (count == 0) return;
+    const SubMesh& s = mesh.subMeshes[subMesh];
+    glBindVertexArray(mesh.vao);
+    PointInstances(firstInstance);
+    // Front faces run clockwise on a left-handed screen; a mirroring transform turns them.
+    glFrontFace(mirrored ? GL_CCW : GL_CW);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<size_t>(s.indexStart) * sizeof(uint32_t)),
+                            static_cast<GLsizei>(count));
+    ++stats.drawCalls;
+  }
+
+  // `divisor` instances share each matrix row (the outline's copies of one mesh).
+  void DrawWholeMesh(const gl::MeshGpu& mesh, size_t firstInstance, size_t count, GLuint divisor = 1) {
+    if (count == 0 || mesh.subMeshes.empty()) return;
+    uint32_t lo = UINT32_MAX, hi = 0;
+    for (const SubMesh& s : mesh.subMeshes) {
+      if (s.indexCount == 0) continue;
+      lo = std::min(lo, s.indexStart);
+      hi = std::max(hi, s.indexStart + s.indexCount);
+    }
+    if (hi <= lo) return;
+    glBindVertexArray(mesh.vao);
+    PointInstances(firstInstance);
+    if (divisor != 1)
+      for (GLuint c = 0; c < 4; ++c) glVertexAttribDivisor(5 + c, divisor);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(hi - lo), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<size_t>(lo) * sizeof(uint32_t)),
+                            static_cast<GLsizei>(count));
+    if (divisor != 1)
+      for (GLuint c = 0; c < 4; ++c) glVertexAttribDivisor(5 + c, 1);
+    ++stats.drawCalls;
+  }
+
+  void DrawParticles(const BlendItem& b, const Texture* target) {
+    const gl::Program& p = P(ProgramKind::Particles);
+    glUseProgram(p.id);
+    boundProgram = p.id;
+    boundMaterial = nullptr;
+    const Color color = b.material ? b.material->MainColor() : Color::White();
+    glUniform4fv(p[U::Color], 1, glm::value_ptr(Rgba(color)));
+    glBindTexture(GL_TEXTURE_2D, MainTextureOf(b.material, target, textures.Spot()));
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+    const size_t base = b.first * sizeof(ParticleInstance);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          reinterpret_cast<void*>(base + offsetof(ParticleInstance, centerSize)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          reinterpret_cast<void*>(base + offsetof(ParticleInstance, color)));
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          reinterpret_cast<void*>(base + offsetof(ParticleInstance, rotation)));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
+    ++stats.drawCalls;
+  }
+
+  void DrawLine(const BlendItem& b, const Texture* target) {
+    const gl::Program& p = P(ProgramKind::Unlit);
+    glUseProgram(p.id);
+    boundProgram = p.id;
+    boundMaterial = nullptr;
+    const Color color = b.material ? b.material->MainColor() : Color::White();
+    glUniform4fv(p[U::Color], 1, glm::value_ptr(Rgba(color)));
+    glBindTexture(GL_TEXTURE_2D, MainTextureOf(b.material, target, textures.White()));
+    glBindVertexArray(lineVao);
+    // The line's vertices are in world space: the instance matrix slots read as the identity.
+    glVertexAttrib3f(1, 0.f, 1.f, 0.f);
+    for (GLuint c = 0; c < 4; ++c) {
+      glm::vec4 col(0.f);
+      col[static_cast<int>(c)] = 1.f;
+      glVertexAttrib4f(5 + c, col.x, col.y, col.z, col.w);
+    }
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    ++stats.drawCalls;
+  }
+
+  // Each outline marks its meshes' silhouette in the stencil buffer, then draws shifted copies of
+  // it outside the mark: the band of the outline's width in pixels around the meshes.
+  void DrawOutlines(const Target& target) {
+    if (outlines.empty()) return;
+    glEnable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    int ref = 0;
+    for (const OutlineDraw& d : outlines) {
+      if (++ref > 255) {
+        glStencilMask(0xFF);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        ref = 1;
+      }
+      const Outline& o = *d.outline;
+      glStencilMask(0xFF);
+      glStencilFunc(GL_ALWAYS, ref, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      glDisable(GL_DEPTH_TEST);
+      const gl::Program& depth = P(ProgramKind::Depth);
+      glUseProgram(depth.id);
+      glUniformMatrix4fv(depth[U::ViewProj], 1, GL_FALSE, glm::value_ptr(currentViewProj));
+      for (const auto& part : d.parts) DrawWholeMesh(*part.mesh, part.instance, 1);
+
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glStencilMask(0);
+      glStencilFunc(GL_NOTEQUAL, ref, 0xFF);
+      switch (o.mode) {
+        case OutlineMode::Visible:
+          glEnable(GL_DEPTH_TEST);
+          glDepthFunc(GL_LEQUAL);
+          break;
+        case OutlineMode::Hidden:
+          glEnable(GL_DEPTH_TEST);
+          glDepthFunc(GL_GREATER);
+          break;
+        case OutlineMode::All: glDisable(GL_DEPTH_TEST); break;
+      }
+      if (o.color.a < 1.f) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      } else {
+        glDisable(GL_BLEND);
+      }
+      // Copies about two pixels apart along the band's outer edge leave no gaps in it.
+      const float width = std::min(o.width, 256.f);
+      const int directions = std::clamp(static_cast<int>(std::ceil(3.14159265f * width)), 8, 64);
+      const gl::Program& shell = P(ProgramKind::Outline);
+      glUseProgram(shell.id);
+      glUniformMatrix4fv(shell[U::ViewProj], 1, GL_FALSE, glm::value_ptr(currentViewProj));
+      glUniform1f(shell[U::Width], width);
+      glUniform1i(shell[U::Directions], directions);
+      glUniform2f(shell[U::Viewport], static_cast<float>(target.size.x), static_cast<float>(target.size.y));
+      glUniform4fv(shell[U::Color], 1, glm::value_ptr(Rgba(o.color)));
+      for (const auto& part : d.parts) {
+        DrawWholeMesh(*part.mesh, part.instance, static_cast<size_t>(directions), static_cast<GLuint>(directions));
+      }
+    }
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    boundProgram = 0;
+  }
+
+  glm::mat4 currentViewProj{1.f};
+};
+
+std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(DesktopWindow& window, GlRenderSettings settings,
+                                                         std::string* error) {
+  auto impl = std::make_unique<Impl>(window, std::move(settings));
+  if (!impl->Init(error)) return nullptr;
+  return std::unique_ptr<GlRenderBackend>(new GlRenderBackend(std::move(impl)));
+}
+
+GlRenderBackend::GlRenderBackend(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+
+GlRenderBackend::~GlRenderBackend() = default;
+
+void GlRenderBackend::Attach(RenderWorld& world) {
+  _impl->attachedVSync = _impl->appliedVSync = -1;
+  _impl->SyncDisplay(world);
+}
+
+void GlRenderBackend::Detach(RenderWorld&) {
+  // Copies of the world's resources go with it; the programs stay for a later world.
+  _impl->meshes.Clear();
+  _impl->textures.Clear();
+}
+
+void GlRenderBackend::RenderFrame(RenderWorld& world, std::span<Camera* const> cameras) {
+  _impl->DrawFrame(world, cameras, _impl->settings.present);
+}
+
+void GlRenderBackend::RenderCamera(RenderWorld& world, Camera& camera) {
+  _impl->SyncDisplay(world);
+  _impl->DrawCamera(world, camera);
+}
+
+void GlRenderBackend::SetPresent(bool present) { _impl->settings.present = present; }
+
+void GlRenderBackend::SetFallbackFont(const TrueTypeFont* font) { _impl->canvas.SetFallbackFont(font); }
+
+bool GlRenderBackend::WriteScreenshot(RenderWorld& world, const std::string& path, std::string* error) {
+  _impl->DrawFrame(world, world.CamerasInDrawOrder(), false);
+  const glm::ivec2 size = _impl->ScreenSize();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  return WriteFramebufferPng(path, size.x, size.y, error);
+}
+
+std::vector<uint8_t> GlRenderBackend::ReadPixels(int x, int y, int width, int height) const {
+  std::vector<uint8_t> out(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4);
+  if (out.empty()) return out;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+  return out;
+}
+
+glm::ivec2 GlRenderBackend::ScreenSize() const { return _impl->ScreenSize(); }
+
+const GlFrameStats& GlRenderBackend::Stats() const { return _impl->stats; }
+
+}  // namespace cg

@@ -1,0 +1,375 @@
+#include "platform/sdl/GlShaders.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <vector>
+
+namespace cg::gl {
+
+namespace {
+
+constexpr const char* kUniformNames[] = {
+    "uViewProj",  "uInvViewProj",   "uEye",           "uColor",      "uPaint",       "uEmission",
+    "uMainTex",   "uSmooth",        "uAmbient",       "uLightDir",   "uLightColor",  "uPointCount",
+    "uPointPos",  "uPointColor",    "uPointDir",      "uFogMode",    "uFogColor",    "uFogParams",
+    "uReceiveShadow", "uShadowMap", "uShadowMatrix",  "uShadowStrength", "uShadowBias", "uShadowSoft",
+    "uShadowTexel", "uCamRight",    "uCamUp",         "uWidth",      "uDirections", "uViewport",    "uSkyTop",
+    "uSkyHorizon", "uSkyBottom",    "uSkyExponent",   "uScreen",     "uTextured",   "uOpaque",
+};
+static_assert(std::size(kUniformNames) == static_cast<size_t>(U::Count));
+
+// The mesh programs take the model matrix per instance; normals go through its cofactor matrix,
+// which is the inverse transpose up to a scale (normalised later) and stays right under
+// non-uniform scale. A mirrored matrix (negative determinant) flips the cofactor, so it is undone.
+constexpr const char* kMeshVertexHead = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 5) in vec4 iModel0;
+layout(location = 6) in vec4 iModel1;
+layout(location = 7) in vec4 iModel2;
+layout(location = 8) in vec4 iModel3;
+uniform mat4 uViewProj;
+mat4 Model() { return mat4(iModel0, iModel1, iModel2, iModel3); }
+vec3 TransformNormal(mat4 model, vec3 n) {
+  mat3 m = mat3(model);
+  mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+  vec3 r = cof * n;
+  return dot(m[0], cof[0]) < 0.0 ? -r : r;
+}
+)";
+
+constexpr const char* kSurfaceVertex = R"(
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  mat4 model = Model();
+  vec4 world = model * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = TransformNormal(model, aNormal);
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * world;
+}
+)";
+
+// Starts every fragment program that fogs, so it carries the version line.
+constexpr const char* kFog = R"(#version 330 core
+uniform int uFogMode;       // 0 none, 1 linear, 2 exponential, 3 exponential squared
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;    // start, end, density
+vec3 ApplyFog(vec3 rgb, float distance) {
+  if (uFogMode == 0) return rgb;
+  float f;
+  if (uFogMode == 1) f = (uFogParams.y - distance) / max(uFogParams.y - uFogParams.x, 1e-4);
+  else if (uFogMode == 2) f = exp(-uFogParams.z * distance);
+  else { float e = uFogParams.z * distance; f = exp(-e * e); }
+  return mix(uFogColor, rgb, clamp(f, 0.0, 1.0));
+}
+)";
+
+// Flat shading takes the face normal from the screen-space derivatives of the world position, so
+// low-poly models look faceted whatever normals their meshes carry; SMOOTH_SHADING uses the
+// mesh's normals. Either way the normal is turned towards the eye, since only the faces towards
+// the camera are drawn.
+constexpr const char* kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec4 uColor;
+uniform vec4 uPaint;
+uniform vec3 uEmission;
+uniform sampler2D uMainTex;
+uniform bool uSmooth;
+uniform vec3 uEye;
+uniform vec3 uAmbient;
+uniform vec3 uLightDir;     // towards the light
+uniform vec3 uLightColor;   // black without a directional light
+uniform int uPointCount;
+uniform vec4 uPointPos[4];    // position, range
+uniform vec4 uPointColor[4];  // colour times intensity, 1 for a spot light
+uniform vec4 uPointDir[4];    // spot direction, cosine of the half angle
+uniform bool uReceiveShadow;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;
+uniform float uShadowStrength;
+uniform vec2 uShadowBias;     // depth bias (0..1 of the map's depth), normal bias (world units)
+uniform bool uShadowSoft;
+uniform vec2 uShadowTexel;
+uniform bool uOpaque;         // opaque surfaces leave their target's alpha at 1
+out vec4 oColor;
+)"
+                                      R"(
+float ShadowAt(vec3 world, vec3 n) {
+  vec4 p = uShadowMatrix * vec4(world + n * uShadowBias.y, 1.0);
+  vec3 c = p.xyz / p.w;
+  if (c.z >= 1.0 || c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0) return 1.0;
+  c.z -= uShadowBias.x;
+  float s;
+  if (uShadowSoft) {
+    vec2 o = uShadowTexel * 0.75;
+    s = 0.25 * (texture(uShadowMap, vec3(c.xy + vec2(-o.x, -o.y), c.z)) +
+                texture(uShadowMap, vec3(c.xy + vec2(o.x, -o.y), c.z)) +
+                texture(uShadowMap, vec3(c.xy + vec2(-o.x, o.y), c.z)) +
+                texture(uShadowMap, vec3(c.xy + vec2(o.x, o.y), c.z)));
+  } else {
+    s = texture(uShadowMap, c);
+  }
+  return mix(1.0, s, uShadowStrength);
+}
+
+void main() {
+  vec4 albedo = uColor * vColor * texture(uMainTex, vUv);
+  albedo.rgb *= uPaint.rgb;
+  vec3 toEye = uEye - vWorld;
+  vec3 n = uSmooth ? normalize(vNormal) : normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+  if (dot(n, toEye) < 0.0) n = -n;
+  float ndl = max(dot(n, uLightDir), 0.0);
+  float shadow = (uReceiveShadow && ndl > 0.0) ? ShadowAt(vWorld, n) : 1.0;
+  vec3 light = uAmbient + uLightColor * (ndl * shadow);
+  for (int i = 0; i < uPointCount; ++i) {
+    vec3 d = uPointPos[i].xyz - vWorld;
+    float dist = length(d);
+    vec3 l = d / max(dist, 1e-4);
+    float x = clamp(dist / max(uPointPos[i].w, 1e-4), 0.0, 1.0);
+    float atten = (1.0 - x * x) * (1.0 - x * x);
+    if (uPointColor[i].w > 0.5) {
+      float c = dot(-l, uPointDir[i].xyz);
+      atten *= smoothstep(uPointDir[i].w, mix(uPointDir[i].w, 1.0, 0.2), c);
+    }
+    light += uPointColor[i].rgb * (max(dot(n, l), 0.0) * atten);
+  }
+  vec3 rgb = albedo.rgb * light + uEmission;
+  oColor = vec4(ApplyFog(rgb, length(toEye)), uOpaque ? 1.0 : albedo.a);
+}
+)";
+
+constexpr const char* kUnlitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+uniform bool uOpaque;
+out vec4 oColor;
+void main() {
+  oColor = uColor * vColor * texture(uMainTex, vUv);
+  if (uOpaque) oColor.a = 1.0;
+}
+)";
+
+// Particles are instanced quads: four corners from gl_VertexID, turned about the view axis and
+// spread along the camera's right and up vectors.
+constexpr const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec4 iCenterSize;
+layout(location = 1) in vec4 iColor;
+layout(location = 2) in float iRotation;
+uniform mat4 uViewProj;
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+const vec2 kCorner[4] = vec2[4](vec2(-0.5, -0.5), vec2(0.5, -0.5), vec2(-0.5, 0.5), vec2(0.5, 0.5));
+void main() {
+  vec2 c = kCorner[gl_VertexID];
+  float s = sin(iRotation), k = cos(iRotation);
+  vec2 r = vec2(c.x * k - c.y * s, c.x * s + c.y * k) * iCenterSize.w;
+  vec3 world = iCenterSize.xyz + uCamRight * r.x + uCamUp * r.y;
+  vUv = c + 0.5;
+  vColor = iColor;
+  vWorld = world;
+  gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+constexpr const char* kParticleFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+uniform vec3 uEye;
+out vec4 oColor;
+void main() {
+  vec4 c = uColor * vColor * texture(uMainTex, vUv);
+  oColor = vec4(ApplyFog(c.rgb, length(uEye - vWorld)), c.a);
+}
+)";
+
+// The sky is one triangle covering the target at the far plane; the view direction of each pixel
+// picks its colour from a three-colour gradient by height.
+constexpr const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+uniform vec4 uSkyTop;
+uniform vec4 uSkyHorizon;
+uniform vec4 uSkyBottom;
+uniform float uSkyExponent;
+out vec4 oColor;
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec4 near = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
+  float t = pow(clamp(abs(dir.y), 0.0, 1.0), max(uSkyExponent, 1e-3));
+  oColor = dir.y >= 0.0 ? mix(uSkyHorizon, uSkyTop, t) : mix(uSkyHorizon, uSkyBottom, t);
+}
+)";
+
+constexpr const char* kDepthVertex = R"(
+void main() { gl_Position = uViewProj * (Model() * vec4(aPosition, 1.0)); }
+)";
+
+constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// The outline: copies of the silhouette shifted by `uWidth` pixels on screen, one per instance,
+// in directions spread evenly round the circle; together they cover the band of that width
+// around the meshes whatever their shape.
+constexpr const char* kOutlineVertex = R"(
+uniform float uWidth;       // pixels
+uniform int uDirections;
+uniform vec2 uViewport;     // pixels
+void main() {
+  vec4 clip = uViewProj * (Model() * vec4(aPosition, 1.0));
+  float a = 6.28318530718 * float(gl_InstanceID) / float(uDirections);
+  clip.xy += vec2(cos(a), sin(a)) * (uWidth * 2.0) / uViewport * clip.w;
+  gl_Position = clip;
+}
+)";
+
+constexpr const char* kOutlineFragment = R"(#version 330 core
+uniform vec4 uColor;
+out vec4 oColor;
+void main() { oColor = uColor; }
+)";
+
+// Canvas vertices are screen pixels. Glyph batches sample the atlas, whose single channel reads
+// as (1, 1, 1, coverage); plain colour batches sample nothing.
+constexpr const char* kCanvasVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kCanvasFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uMainTex;
+uniform bool uTextured;
+out vec4 oColor;
+void main() { oColor = uTextured ? vColor * texture(uMainTex, vUv) : vColor; }
+)";
+
+bool Compile(GLenum type, const std::vector<const char*>& parts, GLuint& out, std::string* error) {
+  out = glCreateShader(type);
+  glShaderSource(out, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
+  glCompileShader(out);
+  GLint ok = 0;
+  glGetShaderiv(out, GL_COMPILE_STATUS, &ok);
+  if (ok) return true;
+  GLint len = 0;
+  glGetShaderiv(out, GL_INFO_LOG_LENGTH, &len);
+  std::string log(static_cast<size_t>(len > 0 ? len : 1), '\0');
+  glGetShaderInfoLog(out, len, nullptr, log.data());
+  if (error) *error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.c_str();
+  glDeleteShader(out);
+  out = 0;
+  return false;
+}
+
+}  // namespace
+
+bool BuildProgram(ProgramKind kind, Program& out, std::string* error) {
+  std::vector<const char*> vs, fs;
+  switch (kind) {
+    case ProgramKind::Lit:
+      vs = {kMeshVertexHead, kSurfaceVertex};
+      fs = {kFog, kLitFragment};
+      break;
+    case ProgramKind::Unlit:
+      vs = {kMeshVertexHead, kSurfaceVertex};
+      fs = {kUnlitFragment};
+      break;
+    case ProgramKind::Particles:
+      vs = {kParticleVertex};
+      fs = {kFog, kParticleFragment};
+      break;
+    case ProgramKind::Sky:
+      vs = {kSkyVertex};
+      fs = {kSkyFragment};
+      break;
+    case ProgramKind::Depth:
+      vs = {kMeshVertexHead, kDepthVertex};
+      fs = {kDepthFragment};
+      break;
+    case ProgramKind::Outline:
+      vs = {kMeshVertexHead, kOutlineVertex};
+      fs = {kOutlineFragment};
+      break;
+    case ProgramKind::Canvas:
+      vs = {kCanvasVertex};
+      fs = {kCanvasFragment};
+      break;
+    case ProgramKind::Count: return false;
+  }
+  GLuint v = 0, f = 0;
+  if (!Compile(GL_VERTEX_SHADER, vs, v, error)) return false;
+  if (!Compile(GL_FRAGMENT_SHADER, fs, f, error)) {
+    glDeleteShader(v);
+    return false;
+  }
+  const GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+    std::string log(static_cast<size_t>(len > 0 ? len : 1), '\0');
+    glGetProgramInfoLog(p, len, nullptr, log.data());
+    if (error) *error = std::string("link: ") + log.c_str();
+    glDeleteProgram(p);
+    return false;
+  }
+  out.id = p;
+  for (int i = 0; i < static_cast<int>(U::Count); ++i) out.loc[i] = glGetUniformLocation(p, kUniformNames[i]);
+  return true;
+}
+
+void DestroyProgram(Program& p) {
+  if (p.id) glDeleteProgram(p.id);
+  p = Program{};
+}
+
+}  // namespace cg::gl
