@@ -1,8 +1,82 @@
 #include "enemies/EnemyData.h"
 
+#include "enemies/EnemyObject.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/scene/Node.h"
+
+#include <string>
+#include <vector>
 
 namespace cg {
+
+namespace {
+
+struct PartNode {
+  std::string pointer;  // of the part within the EnemyObject's settings
+  Node* node;
+};
+
+bool HasHitCollider(const Node& subtree) {
+  std::vector<Collider*> cols;
+  subtree.GetComponentsInChildren(cols, true);
+  for (Collider* c : cols) {
+    const auto* mesh = dynamic_cast<const MeshCollider*>(c);
+    if (!mesh || mesh->IsConvex()) return true;
+  }
+  return false;
+}
+
+// Every part takes the hit colliders of its info subtree (grouped objects become parts too), so
+// two parts whose subtrees nest share the inner one's colliders.
+void CheckParts(const EnemyObject& unit, const std::string& templateName, const std::string& base,
+                AssetLoadContext& ctx) {
+  std::vector<PartNode> parts;
+  for (size_t i = 0; i < unit.myDestruct.size(); ++i)
+    if (Node* n = unit.myDestruct[i].GetInfoObject()) parts.push_back({"/myDestruct/" + std::to_string(i), n});
+  for (size_t g = 0; g < unit.destructObjectsGrouped.size(); ++g) {
+    const auto& objects = unit.destructObjectsGrouped[g].objects;
+    for (size_t k = 0; k < objects.size(); ++k)
+      if (Node* n = objects[k].Get())
+        parts.push_back({"/destructObjectsGrouped/" + std::to_string(g) + "/objects/" + std::to_string(k), n});
+  }
+  for (size_t g = 0; g < unit.destructObjectsGrouped2.size(); ++g) {
+    const auto& objects = unit.destructObjectsGrouped2[g].objects;
+    for (size_t k = 0; k < objects.size(); ++k)
+      if (Node* n = objects[k].infoObject.Get())
+        parts.push_back(
+            {"/destructObjectsGrouped2/" + std::to_string(g) + "/objects/" + std::to_string(k) + "/infoObject", n});
+  }
+  for (size_t a = 0; a < parts.size(); ++a) {
+    for (size_t b = a + 1; b < parts.size(); ++b) {
+      Node* inner = nullptr;
+      if (parts[b].node->IsChildOf(parts[a].node)) inner = parts[b].node;
+      else if (parts[a].node->IsChildOf(parts[b].node)) inner = parts[a].node;
+      if (!inner || !HasHitCollider(*inner)) continue;
+      ctx.Fail("/enemyPrefab", "template '" + templateName + "': the colliders under '" + inner->Path() +
+                                   "' belong to the parts at " + base + parts[a].pointer + " and " + base +
+                                   parts[b].pointer + "; a collider belongs to one part only, so give each part "
+                                   "its own subtree");
+    }
+  }
+}
+
+}  // namespace
+
+void EnemyData::OnLoaded(AssetLoadContext& ctx) {
+  Node* root = enemyPrefab.Get();
+  if (!root) return;  // the reader has reported the missing template
+  const std::string name = enemyPrefab.Name().empty() ? root->Name() : enemyPrefab.Name();
+  const auto& components = root->Components();
+  for (size_t i = 0; i < components.size(); ++i) {
+    if (const auto* unit = dynamic_cast<const EnemyObject*>(components[i])) {
+      CheckParts(*unit, name, "/components/" + std::to_string(i), ctx);
+      return;
+    }
+  }
+  ctx.Fail("/enemyPrefab", "template '" + name + "' has no EnemyObject on its root node; an enemy type names a unit");
+}
 
 void EnemyData::Destructions::Reflect(Reflector<Destructions>& r) {
   r.Field("health", &Destructions::health).Range(0, 1e9).Doc("health of the stage, hit points");

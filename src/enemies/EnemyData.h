@@ -32,6 +32,9 @@ class EnemyData final : public Asset {
   bool isBonusPlane = false;   // carries no weapons and keeps its own colours
   std::vector<Destructions> destructionElement;
 
+  // The template carries an EnemyObject on its root, and no collider belongs to two of its parts.
+  void OnLoaded(AssetLoadContext& ctx) override;
+
   static void Reflect(Reflector<EnemyData>& r);
 };
 

@@ -221,7 +221,8 @@ void GameController::StartLevel() {
   if (GameplayAnalytics* analytics = GameplayAnalytics::Instance()) {
     const int total = TotalLevelsInGame();
     const int loop = total > 0 ? data.levelProgress / total + 1 : 1;
-    const GlobalWorldData* world = allWorldsInGame[static_cast<size_t>(data.currentWorldFromPool)].Get();
+    const size_t index = static_cast<size_t>(data.currentWorldFromPool);
+    const GlobalWorldData* world = index < allWorldsInGame.size() ? allWorldsInGame[index].Get() : nullptr;
     analytics->SendLevelStartEvent(data.levelProgress + 1, loop, world ? world->worldName : std::string());
   }
 }

@@ -102,6 +102,8 @@ bool GameSceneLoader::CheckScene() {
   const std::string name = EnvironmentSceneName();
   Runtime& runtime = GetRuntime();
   if (name.empty() || runtime.FindScene(name)) return false;
+  // Asked again before the switch has happened (two returns to the menu in one frame).
+  if (runtime.IsSceneLoadedOrLoading(name)) return true;
   if (!SceneExists(name)) {
     // Loading a scene that is not there would leave the player with nothing at all.
     Log::Errorf("GameSceneLoader: the environment scene '{}' is not in the content; staying in this one. Fix the "

@@ -5,6 +5,8 @@
 #include "platform/scene/Runtime.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_set>
 
 namespace cg {
 
@@ -38,10 +40,13 @@ void GarbageManager::Add(Node* node) {
 
 void GarbageManager::Compact() {
   ObjectPool& pool = GetRuntime().Pool();
-  std::erase_if(garbage, [&pool](const Handle<Node>& h) {
+  std::unordered_set<uint64_t> seen;
+  seen.reserve(garbage.size());
+  std::erase_if(garbage, [&pool, &seen](const Handle<Node>& h) {
     Node* n = h.Get();
-    // A pooled clone that sits outside every scene is waiting in its pool: nothing to clear.
-    return !n || (n->IsDetached() && pool.IsPooled(n));
+    // A pooled clone that sits outside every scene is waiting in its pool: nothing to clear. A
+    // clone that came out of its pool again is listed once more each time; once is enough.
+    return !n || (n->IsDetached() && pool.IsPooled(n)) || !seen.insert(h.Id().generation).second;
   });
   _compactAt = std::max<size_t>(256, garbage.size() * 2);
 }

@@ -35,8 +35,8 @@ class GarbageManager final : public Component {
   void OnDestroy() override;
 
  private:
-  // Drops entries whose object is gone or already waiting in its pool, so that a long stay in the
-  // menu (clouds keep coming) does not grow the register without bound.
+  // Drops entries whose object is gone or already waiting in its pool, and repeated entries, so that
+  // a long stay in the menu (clouds keep coming) does not grow the register without bound.
   void Compact();
 
   size_t _compactAt = 256;

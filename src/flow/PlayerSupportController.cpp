@@ -104,6 +104,8 @@ Routine PlayerSupportController::NormalPositionAfterFrames() {
   }
   if (points.empty()) co_return;
   cameraXAmplitude = largestX;
+  // A level started again without a return to the win position must not lay a second sway on top.
+  GetRuntime().Tweens().KillAll(sway);
   PathOptions options;
   options.resolution = 10;
   options.local = true;

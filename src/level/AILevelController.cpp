@@ -339,7 +339,13 @@ void AILevelController::ThrowRigidbody(const glm::vec3& detachVector, const glm:
                                        bool needMove, double startTime) {
   if (!object || object->IsDestroying()) return;
   RigidBody* body = object->GetComponent<RigidBody>();
-  if (!body) body = object->AddComponent<RigidBody>();
+  if (!body) {
+    body = object->AddComponent<RigidBody>();
+  } else if (body->IsKinematic()) {
+    // A unit rides the world root on a kinematic body; thrown, it falls like any new body.
+    body->SetKinematic(false);
+    body->SetUseGravity(true);
+  }
   if (!needMove) {
     Throw(*body, detachVector, minMaxTorque);
     return;

@@ -96,9 +96,9 @@ class AILevelController final : public Component {
   // Detaches and throws any object (`smoke` has no effect).
   void DetachObject(const glm::vec3& detachVector, const glm::vec2& minMaxTorque, Node* object, bool smoke,
                     bool addToGarbage);
-  // Gives the object a rigid body (or uses its own) and throws it: at once, or with needMove after
-  // a short glide along +x that is the shorter the later it starts after startTime (none at all
-  // from 0.7 s on).
+  // Gives the object a rigid body (or uses its own, made dynamic and falling if it was kinematic)
+  // and throws it: at once, or with needMove after a short glide along +x that is the shorter the
+  // later it starts after startTime (none at all from 0.7 s on).
   void ThrowRigidbody(const glm::vec3& detachVector, const glm::vec2& minMaxTorque, Node* object, bool needMove,
                       double startTime);
 

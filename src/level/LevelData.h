@@ -69,6 +69,12 @@ class LevelData final : public Asset {
   const std::vector<WaveData*>& WavesOnLevel();
   int RoadsCount() const { return static_cast<int>(fixedRoadsPositions2.size()); }
 
+  // The level can be played to its end: it has roads; an ordinary level has waves, none of them
+  // empty, each drawing only from weights its PlaneGroup has; a bonus level has a wave with
+  // enemies; and every enemy type's unit can be brought in (a PlaneStartPositioner places it, an
+  // AnimationController plays its arrival).
+  void OnLoaded(AssetLoadContext& ctx) override;
+
   static void Reflect(Reflector<LevelData>& r);
 
  private:

@@ -18,6 +18,12 @@ void Codec<glm::ivec2>::Read(glm::ivec2& v, const Json& j, ReadContext& ctx) {
   v = {static_cast<int>(x), static_cast<int>(y)};
 }
 
+void WorldInfo::OnLoaded(AssetLoadContext& ctx) {
+  if (cloudsMinMaxNumberOnChunk.x > cloudsMinMaxNumberOnChunk.y)
+    ctx.Fail("/cloudsMinMaxNumberOnChunk",
+             "x (the least clouds per batch) is above y (the bound it stays below); give x <= y");
+}
+
 void WorldInfo::Reflect(Reflector<WorldInfo>& r) {
   r.Field("speed", &WorldInfo::speed).Required().Range(0, 1e4).Doc("scroll speed, units/s");
   r.Field("cloudMin", &WorldInfo::cloudMin).Doc("cloud box corner, relative to the player's start");

@@ -18,6 +18,9 @@ class WorldInfo final : public Asset {
   glm::ivec2 cloudsMinMaxNumberOnChunk{1, 2};  // clouds per batch: x inclusive, y exclusive
   float maxCloudsTimer = 3.f;    // upper bound of the pause between cloud batches, seconds
 
+  // The cloud counts are a range (x <= y).
+  void OnLoaded(AssetLoadContext& ctx) override;
+
   static void Reflect(Reflector<WorldInfo>& r);
 };
 

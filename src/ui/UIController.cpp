@@ -35,6 +35,10 @@ void UIController::Reflect(Reflector<UIController>& r) {
   r.Field("gameplayMenu", &UIController::gameplayMenu);
   r.Field("activeElementsMenu", &UIController::activeElementsMenu);
   r.Field("levelCountElement", &UIController::levelCountElement);
+  r.Field("levelText", &UIController::levelText);
+  r.Field("levelNum", &UIController::levelNum);
+  r.Field("lvlStart", &UIController::lvlStart);
+  r.Field("lvlEnd", &UIController::lvlEnd);
   r.Field("moneyInfoBadge", &UIController::moneyInfoBadge);
   r.Field("moneyInfoText", &UIController::moneyInfoText);
   r.Field("startLevelButton", &UIController::startLevelButton);
@@ -95,7 +99,17 @@ void UIController::HideMainMenu() {
 
 void UIController::ShowGameplayMenu() { SetActive(gameplayMenu, true); }
 
-void UIController::UpgradeMenuInfo() { UpdateMoneyText(); }
+void UIController::UpgradeMenuInfo() {
+  // The panel shows the player's place in a run of 20 levels, in two rows of 10.
+  const int progress = StockData::I().Get<PlayerDataSave>(kPlayerDataSaveKey).levelProgress;
+  const int p = ((progress % 20) + 20) % 20;
+  const int a = p / 10 * 10;
+  SetText(lvlStart, std::to_string(std::max(a, 1)));
+  SetText(lvlEnd, std::to_string(a + 10));
+  SetText(levelNum, "Lvl " + std::to_string(p + 1));
+  SetText(levelText, std::to_string(p + 1));
+  UpdateMoneyText();
+}
 
 void UIController::UpdateMoneyText() {
   SetText(moneyInfoText, std::to_string(StockData::I().Get<PlayerDataSave>(kPlayerDataSaveKey).currentMoney));

@@ -2,9 +2,9 @@
 // Stub of the HUD and screens controller, built for the game flow: it offers only the operations
 // the game controller, the scene loader and the wave director call, and does what the HUD's
 // description says where that is simple (menus on and off, the level label, the health bar, the
-// lose and win screens, the return to the main menu, the start-level button); the level-progress
-// panel, the wave-marker pictures, damage numbers, the aim target and the windows are left to the
-// HUD and screens issue, which completes this class.
+// lose and win screens, the return to the main menu, the start-level button, the numbers of the
+// level-progress panel); the panel's markers, the wave-marker pictures, damage numbers, the aim
+// target and the windows are left to the HUD and screens issue, which completes this class.
 #include "platform/content/Reflect.h"
 #include "platform/content/Refs.h"
 #include "platform/core/Event.h"
@@ -33,6 +33,7 @@ class UIController final : public Component {
   Ref<Node> gameplayMenu;             // the in-game HUD
   Ref<Node> activeElementsMenu;       // in-game elements hidden behind the lose screen
   Ref<Node> levelCountElement;        // the level-progress panel
+  Ref<Text> levelText, levelNum, lvlStart, lvlEnd;  // its numbers
   Ref<Node> moneyInfoBadge;
   Ref<Text> moneyInfoText;
   Ref<Button> startLevelButton;
@@ -51,7 +52,8 @@ class UIController final : public Component {
   void ShowMainMenu();
   void HideMainMenu();
   void ShowGameplayMenu();
-  // The money text (the level-progress panel comes with the HUD issue).
+  // The numbers of the level-progress panel and the money text (the panel's level markers come
+  // with the HUD issue).
   void UpgradeMenuInfo();
   void UpdateMoneyText();
   // Wave markers: n empty ones; marker k done (out of range: ignored); none.

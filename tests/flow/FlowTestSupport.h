@@ -10,6 +10,7 @@
 #include "flow/GameController.h"
 #include "flow/GarbageManager.h"
 #include "flow/PlayerSupportController.h"
+#include "level/AILevelController.h"
 #include "level/GlobalWorldData.h"
 #include "level/LevelData.h"
 #include "level/WorldInfo.h"
@@ -82,6 +83,8 @@ struct Assets {
       planes.push_back(std::move(p));
     }
   }
+  bool withWaveDirector = false;
+
   LevelData& Level(int world, int level) { return *worlds[static_cast<size_t>(world)]->levelsInWorld[static_cast<size_t>(level)]; }
 
   std::unique_ptr<WorldInfo> world;
@@ -133,6 +136,9 @@ struct Gameplay {
     stock->AutoBoughtItems.push_back(assets.planes.front().get());
 
     garbage = Child("GarbageManager")->AddComponent<GarbageManager>();
+    // The real director ends a wave that has nothing to bring in at the first tick, so only the
+    // tests that look at it have one.
+    if (assets.withWaveDirector) waves = Child("WaveDirector")->AddComponent<AILevelController>();
     analytics = Child("GameplayAnalytics")->AddComponent<GameplayAnalytics>();
     drops = Child("DropSystem")->AddComponent<DropSystem>();
 
@@ -144,6 +150,9 @@ struct Gameplay {
     ui->mainMenu = Child("MainMenu", canvas);
     ui->gameplayMenu = Child("GameplayMenu", canvas);
     ui->levelCountElement = Child("LevelCount", canvas);
+    ui->levelNum = Child("LevelNum", ui->levelCountElement.Get())->AddComponent<Text>();
+    ui->lvlStart = Child("LevelStart", ui->levelCountElement.Get())->AddComponent<Text>();
+    ui->lvlEnd = Child("LevelEnd", ui->levelCountElement.Get())->AddComponent<Text>();
     ui->levelFailScreen = Child("LoseScreen", canvas);
     ui->levelWinScreen = Child("WinScreen", canvas);
     ui->watchAdAndReviveButtonGroup = Child("Revive", ui->levelFailScreen.Get());
@@ -228,6 +237,7 @@ struct Gameplay {
   PlaneUpgradeManager* upgrades = nullptr;
   SaveManager* save = nullptr;
   GarbageManager* garbage = nullptr;
+  AILevelController* waves = nullptr;
   GameplayAnalytics* analytics = nullptr;
   DropSystem* drops = nullptr;
   UIController* ui = nullptr;

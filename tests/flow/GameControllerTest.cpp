@@ -39,6 +39,24 @@ TEST(GameControllerStartUp, ShowsTheMenuAndPicksTheSavedLevel) {
   EXPECT_EQ(s.gc->player.Get(), s.plane);
 }
 
+TEST(GameControllerStartUp, TheProgressPanelShowsThePlaceInARunOfTwenty) {
+  struct Case {
+    int progress;
+    const char *start, *end, *num;
+  };
+  const Case cases[] = {{0, "1", "10", "Lvl 1"}, {13, "10", "20", "Lvl 14"}, {27, "1", "10", "Lvl 8"}};
+  Assets a({3});
+  FlowScene s(a);
+  s.Start();
+  for (const Case& c : cases) {
+    s.Player().levelProgress = c.progress;
+    s.ui->UpgradeMenuInfo();
+    EXPECT_EQ(s.ui->lvlStart->text, c.start) << c.progress;
+    EXPECT_EQ(s.ui->lvlEnd->text, c.end) << c.progress;
+    EXPECT_EQ(s.ui->levelNum->text, c.num) << c.progress;
+  }
+}
+
 TEST(GameControllerStartUp, ProgressOutsideTheWorldsFallsBackInsteadOfFailing) {
   Assets a({3, 2});
   FlowScene s(a);
@@ -304,6 +322,37 @@ TEST(GameControllerWin, ARevivedPlayerWhoseLevelWasClearedGetsTheWin) {
   EXPECT_EQ(s.Count("Level_finish"), 1) << "the win was reported once";
 }
 
+struct LosePercentCase {
+  int waves, completed;
+  int64_t percent;
+};
+
+TEST(GameControllerDeath, TheSecondDeathReportsTheShareOfCompletedWaves) {
+  const LosePercentCase cases[] = {
+      {4, 2, 50},
+      {3, 2, 66},  // truncated
+      {4, 0, 0},
+      {0, 0, 0},   // a level without waves reports 0, not a division by zero
+  };
+  for (const LosePercentCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.completed << " of " << c.waves << " waves");
+    Assets a({3}, c.waves);
+    a.withWaveDirector = true;
+    FlowScene s(a);
+    s.Start();
+    s.gc->StartLevel();  // the booster choice stays open: the director is not stepped
+    ASSERT_EQ(s.waves->TotalWavesOnLevel(), c.waves);
+    s.waves->currentWaveIndex = c.completed;
+    s.gc->GetDamage(s.Player().health);
+    s.gc->RevivePlayer(0.5f);
+    s.gc->GetDamage(s.Player().health);
+    const auto* finish = s.Event("Level_finish");
+    ASSERT_NE(finish, nullptr);
+    EXPECT_EQ(StringParam(*finish, "result"), "lose");
+    EXPECT_EQ(IntParam(*finish, "progress"), c.percent);
+  }
+}
+
 struct ProgressCase {
   std::vector<int> worlds;
   int world, level, progress;
@@ -449,6 +498,7 @@ TEST(GameControllerReset, FullResetPreparesTheNextLevel) {
   s.Play();
   s.gc->enemiesKilled = 4;
   Node* debris = s.rt.CreateNode("Debris", s.worldRoot);
+  const Handle<Node> debrisHandle(debris);
   GarbageManager::Add(debris);
   s.gc->GetDamage(s.Player().health * 0.9f);
   s.gc->PauseGame(true);
@@ -462,7 +512,7 @@ TEST(GameControllerReset, FullResetPreparesTheNextLevel) {
   EXPECT_TRUE(s.garbage->garbage.empty());
   EXPECT_FLOAT_EQ(s.planeModels[0]->lastHealthPercent, 100.f);
   s.Frame();
-  EXPECT_FALSE(Handle<Node>(debris)) << "an object from no pool is destroyed at the end of the frame";
+  EXPECT_FALSE(debrisHandle) << "an object from no pool is destroyed at the end of the frame";
 }
 
 TEST(GameControllerClouds, BatchesComeFromThePoolUnderTheWorldRootAndGrowIn) {

@@ -21,6 +21,7 @@ TEST(GarbageManager, ClearCollectorReturnsPooledObjectsAndDestroysTheRest) {
   Node* source = rt.CreateDetachedNode("Shell");
   Node* pooled = rt.Pool().Spawn(source, glm::vec3(0.f), glm::quat(1.f, 0.f, 0.f, 0.f));
   Node* plain = rt.CreateNode("Debris");
+  const Handle<Node> plainHandle(plain);
   Node* gone = rt.CreateNode("Gone");
   for (Node* n : {pooled, plain, gone}) GarbageManager::Add(n);
   GarbageManager::Add(pooled);  // registered twice: handed back once
@@ -31,9 +32,9 @@ TEST(GarbageManager, ClearCollectorReturnsPooledObjectsAndDestroysTheRest) {
   EXPECT_TRUE(manager->garbage.empty());
   EXPECT_FALSE(pooled->ActiveSelf());
   EXPECT_EQ(rt.Pool().WaitingCount(source), 1u);
-  EXPECT_TRUE(Handle<Node>(plain)) << "destroyed at the end of the frame, not at once";
+  EXPECT_TRUE(plainHandle) << "destroyed at the end of the frame, not at once";
   rt.Frame(kFrame);
-  EXPECT_FALSE(Handle<Node>(plain));
+  EXPECT_FALSE(plainHandle);
   EXPECT_EQ(rt.Pool().WaitingCount(source), 1u);
 }
 

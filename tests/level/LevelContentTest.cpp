@@ -2,7 +2,6 @@
 #include "LevelTestSupport.h"
 
 #include "level/GlobalWorldData.h"
-#include "level/LevelValidation.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
@@ -47,8 +46,6 @@ TEST(LevelContent, TheGamesLevelsWorldsAndEnemiesReadWithoutFaults) {
   {
     LogCapture quiet;  // other modules' content needs their types, which this test does not register
     for (const auto& e : g.content->ValidateAll())
-      if (Ours(e)) faults.push_back(e);
-    for (const auto& e : ValidateLevelContent(*g.content))
       if (Ours(e)) faults.push_back(e);
   }
   EXPECT_TRUE(faults.empty()) << JoinMessages(faults);

@@ -2,7 +2,6 @@
 #include "app/TempDir.h"
 
 #include "level/GlobalWorldData.h"
-#include "level/LevelValidation.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Log.h"
 
@@ -125,22 +124,15 @@ void WriteBase(ContentFolder& c) {
   c.Write("assets/enemies/LightOne.json", R"({"type": "EnemyData", "enemyPrefab": "LightPlane", "health": 50})");
 }
 
-struct Loaded {
-  std::vector<ContentError> library;
-  std::vector<ContentError> level;
-};
-
-Loaded Load(ContentFolder& c) {
+// Every fault found when the whole folder is read.
+std::vector<ContentError> Load(ContentFolder& c) {
   Runtime rt;
   RegisterLevelTypes(rt.Types());
   RegisterRenderTypes(rt.Types());
   RegisterPhysicsTypes(rt.Types());
   LogCapture quiet;
   ContentLibrary content(rt, c.Path());
-  Loaded out;
-  out.library = content.ValidateAll();
-  out.level = ValidateLevelContent(content);
-  return out;
+  return content.ValidateAll();
 }
 
 bool Has(const std::vector<ContentError>& errors, const std::string& fileEnd, const std::string& path,
@@ -162,9 +154,8 @@ TEST(LevelContent, ASoundLevelLoadsWithoutFaults) {
       "BonusLevelWaveData": "BonusWave"})");
   c.Write("assets/levels/BonusWave.json", R"({"type": "WaveData", "enemiesOnWave": ["LightOne", "LightOne"]})");
   c.Write("assets/worlds/World1.json", R"({"type": "GlobalWorldData", "worldName": "One", "levelsInWorld": ["L1", "Bonus"]})");
-  const Loaded r = Load(c);
-  EXPECT_TRUE(r.library.empty()) << Dump(r.library);
-  EXPECT_TRUE(r.level.empty()) << Dump(r.level);
+  const auto errors = Load(c);
+  EXPECT_TRUE(errors.empty()) << Dump(errors);
 }
 
 // Faults the reader finds in a single document, with the file and the JSON pointer it names.
@@ -209,12 +200,12 @@ TEST(LevelContent, TheReaderRejectsBrokenLimitsWithFileAndPath) {
     ContentFolder c;
     WriteBase(c);
     c.Write(k.file, k.text);
-    const Loaded r = Load(c);
-    EXPECT_TRUE(Has(r.library, k.file, k.path, k.reason)) << k.file << "\n" << Dump(r.library);
+    const auto errors = Load(c);
+    EXPECT_TRUE(Has(errors, k.file, k.path, k.reason)) << k.file << "\n" << Dump(errors);
   }
 }
 
-// Faults that take more than one setting or document to see.
+// Faults that take more than one setting or document to see, found once the asset is read.
 TEST(LevelContent, CrossChecksNameTheFaultyFileAndPath) {
   struct Case {
     std::string file;
@@ -236,31 +227,37 @@ TEST(LevelContent, CrossChecksNameTheFaultyFileAndPath) {
        "/fixedRoadsPositions2", "at least one road"},
       {"assets/levels/BonusNone.json", R"({"type": "LevelData", "currentWorld": "Sky", "IsBonusLevel": true})",
        "/BonusLevelWaveData", "bonus level"},
+      {"assets/levels/BonusEmpty.json", R"({"type": "LevelData", "currentWorld": "Sky", "IsBonusLevel": true,
+         "BonusLevelWaveData": "NoOne"})",
+       "/BonusLevelWaveData", "has no enemies"},
       {"assets/worlds/Backwards.json", R"({"type": "WorldInfo", "speed": 5, "cloudsMinMaxNumberOnChunk": [4, 2]})",
        "/cloudsMinMaxNumberOnChunk", "x <= y"},
-      {"assets/enemies/Bare.json", R"({"type": "EnemyData", "enemyPrefab": "BareTemplate", "health": 5})",
-       "/enemyPrefab", "no PlaneStartPositioner"},
-      {"assets/enemies/Nested.json", R"({"type": "EnemyData", "enemyPrefab": "NestedTemplate", "health": 5})", "", ""},
+      {"assets/levels/UsesBare.json", R"({"type": "LevelData", "currentWorld": "Sky",
+         "Waves": [{"MiddlePlaneCount": 1}], "PlaneGroup": {"MiddlePlaneData": ["LightOne", "Bare"]}})",
+       "/PlaneGroup/MiddlePlaneData/1", "no PlaneStartPositioner"},
+      {"assets/enemies/NotAUnit.json", R"({"type": "EnemyData", "enemyPrefab": "JustANode", "health": 5})",
+       "/enemyPrefab", "no EnemyObject"},
+      {"assets/enemies/Nested.json", R"({"type": "EnemyData", "enemyPrefab": "NestedTemplate", "health": 5})",
+       "/enemyPrefab", "belongs to one part only"},
   };
   for (const Case& k : cases) {
     ContentFolder c;
     WriteBase(c);
     c.Write("templates/enemies/BareTemplate.json", R"({"name": "BareTemplate", "components": [{"type": "EnemyObject"}]})");
+    c.Write("assets/enemies/Bare.json", R"({"type": "EnemyData", "enemyPrefab": "BareTemplate", "health": 5})");
+    c.Write("templates/enemies/JustANode.json", R"({"name": "JustANode"})");
+    c.Write("assets/levels/NoOne.json", R"({"type": "WaveData", "enemiesOnWave": []})");
+    // Two parts whose subtrees nest share the inner part's collider.
+    c.Write("templates/enemies/NestedTemplate.json", R"({"name": "NestedTemplate", "components": [
+        {"type": "PlaneStartPositioner"}, {"type": "AnimationController", "graph": "Graph"},
+        {"type": "EnemyObject", "myDestruct": [{"obj": "NestedTemplate/Hull"}, {"obj": "NestedTemplate/Hull/Gun"}]}],
+        "children": [{"name": "Hull", "children": [{"name": "Gun", "components": [{"type": "BoxCollider"}]}]}]})");
     c.Write(k.file, k.text);
-    std::string file = k.file, path = k.path, reason = k.reason;
-    if (k.file == "assets/enemies/Nested.json") {
-      // Two parts whose subtrees nest share the inner part's collider.
-      c.Write("templates/enemies/NestedTemplate.json", R"({"name": "NestedTemplate", "components": [
-          {"type": "PlaneStartPositioner"}, {"type": "AnimationController", "graph": "Graph"},
-          {"type": "EnemyObject", "myDestruct": [{"obj": "NestedTemplate/Hull"}, {"obj": "NestedTemplate/Hull/Gun"}]}],
-          "children": [{"name": "Hull", "children": [{"name": "Gun", "components": [{"type": "BoxCollider"}]}]}]})");
-      file = "templates/enemies/NestedTemplate.json";
-      path = "/components/2/myDestruct/1";
-      reason = "belongs to one part only";
-    }
-    const Loaded r = Load(c);
-    EXPECT_TRUE(r.library.empty()) << k.file << "\n" << Dump(r.library);
-    EXPECT_TRUE(Has(r.level, file, path, reason)) << k.file << "\n" << Dump(r.level);
+    const auto errors = Load(c);
+    EXPECT_TRUE(Has(errors, k.file, k.path, k.reason)) << k.file << "\n" << Dump(errors);
+    // Only the case's own document is at fault (and the documents that name it).
+    for (const auto& e : errors)
+      EXPECT_TRUE(e.file.find(k.file) != std::string::npos) << k.file << ": " << e.Message();
   }
 }
 

@@ -117,6 +117,21 @@ TEST(Throw, APartGlidesTheShorterTheLaterItIsThrownInABreakUp) {
   }
 }
 
+TEST(Throw, AUnitRidingOnAKinematicBodyIsThrownWithThatBody) {
+  ThrowWorld w;
+  Node* unit = w.Piece("Unit");
+  auto* body = unit->AddComponent<RigidBody>();
+  body->SetKinematic(true);
+  body->SetUseGravity(false);
+  w.director->DetachObject({1.f, 0.f, 0.f}, {0.f, 0.f}, unit, false, true);
+  EXPECT_EQ(unit->GetComponent<RigidBody>(), body);
+  EXPECT_FALSE(body->IsKinematic());
+  EXPECT_TRUE(body->UseGravity());
+  w.rt.Frame(kDt);
+  EXPECT_NEAR(body->Velocity().x, 2.f / (1.f + 5.f * kDt), 1e-3f);
+  EXPECT_LT(body->Velocity().y, 0.f);
+}
+
 TEST(Throw, AGlidingPartCarriesTheWorldSpeed) {
   ThrowWorld w(/*speed=*/5.f);
   Node* piece = w.Piece("Piece");

@@ -80,6 +80,17 @@ TEST(WaveDirector, TheRouteCapacityHoldsBackBigUnitsAndTheWaveSkipsThem) {
   EXPECT_EQ(w.host->wins, 1) << "the two held back are skipped";
 }
 
+TEST(WaveDirector, UnitsThatFillTheRouteExactlyAllComeIn) {
+  LevelWorld w;
+  w.Start(w.FixedLevel({w.Type("MiddleBig", 3), w.Type("MiddleSmall", 2), w.Type("LightA", 1)}, 3, 3));
+  for (int i = 0; i < 4; ++i) w.director->AILogic();
+  EXPECT_EQ(w.OnRoute().size(), 2u) << "3 + 2 slots fill the route's 5; the third would make 6";
+  w.Kill(w.OnRoute()[1]);
+  w.director->AILogic();
+  ASSERT_EQ(w.OnRoute().size(), 2u) << "3 + 1 fit again";
+  EXPECT_EQ(w.OnRoute()[1]->myData->Name(), "LightA");
+}
+
 TEST(WaveDirector, TheTableOfEnemiesOnTheRouteLimitsThemToo) {
   LevelWorld w;
   EnemyData* t = w.Type("LightA");

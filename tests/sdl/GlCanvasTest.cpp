@@ -73,6 +73,22 @@ TEST_F(GlCanvas, RenderTexturesScaleUpWithTheirFilter) {
   }
 }
 
+// A picture over the whole screen hides what is below only when it is opaque: once the studio's
+// background turns transparent the screen below is black again, not the frame before.
+TEST_F(GlCanvas, FullScreenPictureWithTransparencyShowsTheClearedScreen) {
+  auto buffer = std::make_shared<RenderTexture>(90, 160, 24, RenderTextureFormat::Default, "SceneBuffer");
+  Camera* cam = AddCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f}, CameraClear::SolidColor, {1.f, 0.f, 0.f, 1.f});
+  cam->targetTexture = buffer;
+  Node* canvas = AddCanvas();
+  AddUiBox(canvas, 0, 0, kWidth, kHeight)->AddComponent<RawImage>()->texture = buffer;
+  Frame();
+  EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight / 2), {255, 0, 0, 255}));
+  cam->backgroundColor = {0.f, 0.f, 1.f, 0.f};
+  Frame();
+  // The raw image blends its texture's straight alpha: fully transparent blue leaves black.
+  EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight / 2), {0, 0, 0, 255})) << ToString(Pixel(kWidth / 2, kHeight / 2));
+}
+
 // Text draws glyph pixels inside its label's rectangle and nothing outside it.
 TEST_F(GlCanvas, TextDrawsGlyphsOnlyWhereTheLabelIs) {
   Node* canvas = AddCanvas();

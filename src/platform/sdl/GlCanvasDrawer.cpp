@@ -46,7 +46,7 @@ CanvasDrawer::~CanvasDrawer() {
 }
 
 bool CanvasDrawer::Init(std::string* error) {
-  if (!BuildProgram(ProgramKind::Canvas, _program, error)) return false;
+  if (!BuildProgram(ProgramKind::Canvas, 0, _program, error)) return false;
   glGenVertexArrays(1, &_vao);
   glGenBuffers(1, &_vbo);
   glBindVertexArray(_vao);

@@ -25,6 +25,8 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -164,7 +166,24 @@ bool Mirrored(const glm::mat4& m) { return glm::determinant(glm::mat3(m)) < 0.f;
 struct GlRenderBackend::Impl {
   DesktopWindow& window;
   GlRenderSettings settings;
-  std::array<gl::Program, static_cast<size_t>(ProgramKind::Count)> programs{};
+  // Programs by kind and variant (see gl::variant), compiled on first use. `stamp` tells whether
+  // a variant has the current camera's scene uniforms yet.
+  struct Variant {
+    gl::Program program;
+    uint64_t stamp = 0;
+  };
+  std::array<std::unordered_map<uint32_t, Variant>, static_cast<size_t>(ProgramKind::Count)> variants;
+  std::set<std::pair<int, uint32_t>> failedVariants;
+  uint64_t cameraStamp = 0;
+  // What every program of the camera being drawn reads.
+  struct SceneState {
+    glm::mat4 viewProj{1.f};
+    glm::vec3 eye{0.f}, right{1.f, 0.f, 0.f}, up{0.f, 1.f, 0.f};
+    glm::vec3 ambient{0.f}, fogColor{0.f}, fogParams{0.f};
+    uint32_t fogBits = 0;
+    LightSetup lights;
+    ShadowSetup shadow;
+  } scene;
   gl::MeshCache meshes;
   gl::TextureCache textures;
   gl::CanvasDrawer canvas;
@@ -173,6 +192,7 @@ struct GlRenderBackend::Impl {
   // so a reduced-resolution buffer does not pay for a full-screen map.
   struct ShadowMap {
     GLuint fbo = 0, texture = 0;
+    int size = 0;
   };
   std::unordered_map<int, ShadowMap> shadowMaps;
   int shadowMapLimit = 0;
@@ -201,14 +221,26 @@ struct GlRenderBackend::Impl {
   std::vector<OutlineDraw> outlines;
   std::unordered_set<const Renderer*> visibleSet;
   std::vector<MeshRenderer*> outlineRenderers;
-  std::vector<const MeshRenderer*> casters;
+  struct PairHash {
+    size_t operator()(const std::pair<const gl::MeshGpu*, uint8_t>& k) const {
+      return std::hash<const void*>()(k.first) ^ k.second;
+    }
+  };
+  struct CasterGroupData {
+    const gl::MeshGpu* mesh;
+    uint8_t faces;  // 0 front faces cast, 1 mirrored, 2 both sides
+    std::vector<glm::mat4> m;
+  };
+  std::vector<CasterGroupData> casterGroupList;
+  std::unordered_map<std::pair<const gl::MeshGpu*, uint8_t>, size_t, PairHash> casterGroupIndex;
   std::vector<glm::mat4> casterMatrices;
 
   Impl(DesktopWindow& w, GlRenderSettings s)
       : window(w), settings(std::move(s)), textures(settings.contentDirectory), canvas(textures) {}
 
   ~Impl() {
-    for (auto& p : programs) gl::DestroyProgram(p);
+    for (auto& kind : variants)
+      for (auto& [key, v] : kind) gl::DestroyProgram(v.program);
     const GLuint buffers[] = {instanceBuffer, particleBuffer, lineBuffer};
     glDeleteBuffers(3, buffers);
     const GLuint vaos[] = {particleVao, lineVao, emptyVao};
@@ -219,17 +251,51 @@ struct GlRenderBackend::Impl {
     }
   }
 
-  const gl::Program& P(ProgramKind k) const { return programs[static_cast<size_t>(k)]; }
+  // The variant, compiled now if it is new; a variant that does not build is reported once and
+  // the plain one stands in.
+  Variant& GetVariant(ProgramKind kind, uint32_t key) {
+    auto& map = variants[static_cast<size_t>(kind)];
+    if (auto it = map.find(key); it != map.end()) return it->second;
+    if (key != 0 && failedVariants.contains({static_cast<int>(kind), key})) return map.at(0);
+    Variant v;
+    std::string why;
+    if (!gl::BuildProgram(kind, key, v.program, &why)) {
+      failedVariants.insert({static_cast<int>(kind), key});
+      Log::Errorf("shader variant {} of program {} does not build ({}); drawn without its features", key,
+                  static_cast<int>(kind), why);
+      return map.at(0);
+    }
+    return map.emplace(key, v).first->second;
+  }
+
+  // Binds the variant, giving it the camera's scene uniforms the first time it is used for the
+  // camera.
+  const gl::Program& Use(ProgramKind kind, uint32_t key) {
+    Variant& v = GetVariant(kind, key);
+    if (boundProgram != v.program.id) {
+      glUseProgram(v.program.id);
+      boundProgram = v.program.id;
+      boundMaterial = nullptr;
+      boundLightMask = 0xFF;
+    }
+    if (v.stamp != cameraStamp) {
+      v.stamp = cameraStamp;
+      SetSceneUniforms(v.program);
+    }
+    return v.program;
+  }
 
   bool Init(std::string* error) {
-    for (size_t i = 0; i < programs.size(); ++i) {
+    for (size_t i = 0; i < variants.size(); ++i) {
       const auto kind = static_cast<ProgramKind>(i);
       if (kind == ProgramKind::Canvas) continue;
+      Variant v;
       std::string why;
-      if (!gl::BuildProgram(kind, programs[i], &why)) {
+      if (!gl::BuildProgram(kind, 0, v.program, &why)) {
         if (error) *error = "the renderer's shaders do not build: " + why;
         return false;
       }
+      variants[i].emplace(0, v);
     }
     if (!canvas.Init(error)) return false;
     textures.Init();
@@ -273,6 +339,7 @@ struct GlRenderBackend::Impl {
     auto [it, added] = shadowMaps.try_emplace(size);
     ShadowMap& m = it->second;
     if (!added) return &m;
+    m.size = size;
     glGenTextures(1, &m.texture);
     glBindTexture(GL_TEXTURE_2D, m.texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
@@ -341,7 +408,12 @@ struct GlRenderBackend::Impl {
     if (SDL_GL_SetSwapInterval(std::max(0, want)) != 0 && want > 0) SDL_GL_SetSwapInterval(1);
   }
 
+  double tm[8] = {};
+  std::chrono::steady_clock::time_point t0;
+  void Mark(int i) { if (!std::getenv("PROF")) return; glFinish(); auto t = std::chrono::steady_clock::now(); tm[i] += std::chrono::duration<double>(t - t0).count(); t0 = t; }
   void DrawFrame(RenderWorld& world, std::span<Camera* const> cameras, bool present) {
+    t0 = std::chrono::steady_clock::now();
+    if (std::getenv("PROF") && frame % 100 == 99) { std::fprintf(stderr, "list %.2f rtcam %.2f scr %.2f canvas %.2f swap %.2f | build %.2f shadow %.2f\n", tm[0]*10, tm[1]*10, tm[2]*10, tm[3]*10, tm[4]*10, tm[5]*10, tm[6]*10); for (double& x : tm) x = 0; }
     ++frame;
     const uint64_t meshUploads = stats.meshUploads, textureUploads = stats.textureUploads;
     stats = {};
@@ -351,22 +423,30 @@ struct GlRenderBackend::Impl {
     SyncDisplay(world);
     ApplyVSync(world);
 
+    UiSystem* ui = world.GetRuntime().FindSystem<UiSystem>();
+    drawList.Clear();
+    if (ui) ui->BuildDrawList(drawList);
+    Mark(0);
+
     // Pictures first, so what the screen shows of them is from this frame.
     for (Camera* c : cameras)
       if (c->targetTexture) DrawCamera(world, *c);
-    bool screenCleared = false;
+    Mark(1);
+    bool screenDrawn = false;
     for (Camera* c : cameras) {
       if (c->targetTexture) continue;
-      if (!screenCleared && c->clearFlags != CameraClear::Skybox && c->clearFlags != CameraClear::SolidColor)
-        ClearScreen();
-      screenCleared = true;
+      if (!screenDrawn && c->clearFlags != CameraClear::Skybox && c->clearFlags != CameraClear::SolidColor)
+        ClearScreen(true);
+      screenDrawn = true;
       DrawCamera(world, *c);
     }
-    if (!screenCleared) ClearScreen();
+    // Without a camera on the screen only the canvas covers it, perhaps wholly (a scene buffer
+    // shown full screen), in which case clearing would be wasted work.
+    if (!screenDrawn && !canvas.CoversScreen(drawList, ScreenSize())) ClearScreen(false);
 
+    Mark(2);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (auto* ui = world.GetRuntime().FindSystem<UiSystem>()) {
-      ui->BuildDrawList(drawList);
+    if (ui) {
       canvas.Draw(drawList, ScreenSize(), world.GetRuntime().Objects(), frame);
       stats.canvasBatches = canvas.Stats().batches;
       stats.canvasVertices = canvas.Stats().vertices;
@@ -374,14 +454,17 @@ struct GlRenderBackend::Impl {
     }
     stats.meshUploads = meshes.Uploads();
     stats.textureUploads = textures.Uploads();
+    Mark(3);
     if (present) window.SwapBuffers();
+    Mark(4);
     if (frame % kSweepInterval == 0) {
       meshes.Sweep();
       textures.Sweep(frame);
     }
   }
 
-  void ClearScreen() {
+  // To black; depth and stencil too when a camera will draw over what it does not clear itself.
+  void ClearScreen(bool depth) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     const glm::ivec2 size = ScreenSize();
     glViewport(0, 0, size.x, size.y);
@@ -389,7 +472,7 @@ struct GlRenderBackend::Impl {
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
     glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
   }
 
   // ---- one camera --------------------------------------------------------------------------
@@ -422,19 +505,27 @@ struct GlRenderBackend::Impl {
     const bool hasOutlines = target.stencil && !world.Outlines().empty();
 
     Clear(camera, env, viewProj, eye, hasOutlines);
+    if (target.texture && (camera.clearFlags == CameraClear::Skybox || camera.clearFlags == CameraClear::SolidColor))
+      target.texture->opaque = ClearsOpaque(camera, env);
 
     LightSetup lights = ChooseLights(world, eye);
     world.CollectVisible(camera, visible);
     BuildItems(camera, eye, lights);
     if (hasOutlines) GatherOutlines(world);
 
+    if (std::getenv("PROF")) glFinish();
+    auto q0 = std::chrono::steady_clock::now();
     ShadowSetup shadow;
+    tm[5] += std::chrono::duration<double>(q0 - t0).count();
     if (NeedsShadows()) shadow = RenderShadowMap(world, camera, lights, target);
+    if (std::getenv("PROF")) glFinish();
+    auto q1 = std::chrono::steady_clock::now();
+    tm[6] += std::chrono::duration<double>(q1 - q0).count();
 
     UploadFrameData();
 
     const Texture* targetModel = camera.targetTexture.get();
-    SetSceneUniforms(env, lights, shadow, viewProj, view, eye);
+    SetSceneState(env, lights, shadow, viewProj, view, eye);
 
     // Opaque meshes.
     glEnable(GL_DEPTH_TEST);
@@ -447,7 +538,7 @@ struct GlRenderBackend::Impl {
       return a.queue != b.queue ? a.queue < b.queue : a.order < b.order;
     });
     for (const DrawGroup& g : groups) {
-      BindMaterial(g.program, g.material, g.receiveShadows && shadow.active, g.lightMask, lights, targetModel);
+      BindMaterial(g.program, g.material, g.receiveShadows && shadow.active, g.lightMask, targetModel, true);
       DrawMesh(*g.mesh, g.subMesh, g.firstInstance, g.instances.size(), g.mirrored);
       stats.instances += static_cast<int>(g.instances.size());
     }
@@ -463,7 +554,7 @@ struct GlRenderBackend::Impl {
         case BlendItem::Kind::Mesh:
           glEnable(GL_CULL_FACE);
           BindMaterial(info.program == ProgramKind::Particles ? ProgramKind::Unlit : info.program, b.material,
-                       b.receiveShadows && shadow.active, b.lightMask, lights, targetModel);
+                       b.receiveShadows && shadow.active, b.lightMask, targetModel, false);
           DrawMesh(*b.mesh, b.subMesh, b.first, 1, b.mirrored);
           ++stats.instances;
           break;
@@ -492,6 +583,18 @@ struct GlRenderBackend::Impl {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
+  // Whether the camera's clear leaves every pixel of its target at alpha 1 (opaque passes keep
+  // it there, blending cannot lower it).
+  static bool ClearsOpaque(const Camera& camera, const RenderEnvironment& env) {
+    if (camera.clearFlags == CameraClear::SolidColor) return camera.backgroundColor.a >= 1.f;
+    if (camera.clearFlags != CameraClear::Skybox) return false;
+    if (!env.skybox) return camera.backgroundColor.a >= 1.f;
+    const Material& m = *env.skybox;
+    const Color main = m.MainColor();
+    return std::min({m.GetColor("_SkyColor", main).a, m.GetColor("_HorizonColor", main).a,
+                     m.GetColor("_GroundColor", main).a}) >= 1.f;
+  }
+
   void Clear(const Camera& camera, const RenderEnvironment& env, const glm::mat4& viewProj, const glm::vec3& eye,
              bool stencil) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -516,12 +619,11 @@ struct GlRenderBackend::Impl {
   }
 
   void DrawSky(const Material& m, const glm::mat4& viewProj, const glm::vec3& eye) {
-    const gl::Program& p = P(ProgramKind::Sky);
+    const gl::Program& p = Use(ProgramKind::Sky, 0);
     const Color main = m.MainColor();
     const Color top = m.GetColor("_SkyColor", main);
     const Color horizon = m.GetColor("_HorizonColor", m.HasColor("_SkyColor") ? top : main);
     const Color bottom = m.GetColor("_GroundColor", horizon);
-    glUseProgram(p.id);
     glUniformMatrix4fv(p[U::InvViewProj], 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
     glUniform3fv(p[U::Eye], 1, glm::value_ptr(eye));
     glUniform4fv(p[U::SkyTop], 1, glm::value_ptr(Rgba(top)));
@@ -800,40 +902,38 @@ struct GlRenderBackend::Impl {
     if (!light || light->shadows == LightShadows::None || q.shadows == ShadowQuality::Disable) return s;
     const ShadowMap* map = ShadowMapFor(target.size);
     if (!map) return s;
-    shadowSize = 256;
-    for (const auto& [size, m] : shadowMaps)
-      if (&m == map) shadowSize = size;
+    shadowSize = map->size;
     shadowTexture = map->texture;
 
-    // The part of the camera's view that gets shadows, as a sphere, so the map does not swim as
-    // the camera turns.
-    const float nearZ = std::max(camera.orthographic ? camera.nearClipPlane : std::max(camera.nearClipPlane, 0.01f), 0.f);
+    // The map covers the box, in the light's space, around the part of the camera's view that
+    // gets shadows. Its size depends only on the camera's orientation and its centre moves in
+    // whole texels, so shadow edges stay still while the camera travels.
+    const float nearZ = camera.orthographic ? camera.nearClipPlane : std::max(camera.nearClipPlane, 0.01f);
     const float farZ = std::clamp(q.shadowDistance, nearZ + 0.1f, std::max(camera.farClipPlane, nearZ + 0.1f));
-    glm::vec3 corners[8];
-    for (int i = 0; i < 8; ++i) {
-      const glm::vec3 vp(static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1), (i & 4) ? farZ : nearZ);
-      corners[i] = camera.ViewportToWorldPoint(vp);
-    }
-    glm::vec3 center(0.f);
-    for (const glm::vec3& c : corners) center += c * 0.125f;
-    float radius = 0.f;
-    for (const glm::vec3& c : corners) radius = std::max(radius, glm::length(c - center));
-    radius = std::ceil(radius * 16.f) / 16.f;
-    if (radius <= 0.f) return s;
-
     const glm::quat rot = glm::normalize(light->GetNode().Rotation());
     const glm::mat4 toLight = glm::mat4_cast(glm::conjugate(rot));
-    // Whole texels in light space keep shadow edges still while the camera moves.
-    const float texel = 2.f * radius / static_cast<float>(shadowSize);
-    glm::vec3 lc(toLight * glm::vec4(center, 1.f));
-    lc.x = std::floor(lc.x / texel) * texel;
-    lc.y = std::floor(lc.y / texel) * texel;
-    const glm::mat4 lightView = glm::translate(glm::mat4(1.f), -lc) * toLight;
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec3 vp(static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1), (i & 4) ? farZ : nearZ);
+      const glm::vec3 c(toLight * glm::vec4(camera.ViewportToWorldPoint(vp), 1.f));
+      lo = glm::min(lo, c);
+      hi = glm::max(hi, c);
+    }
+    const float half = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) * 0.5f * 4.f) / 4.f;  // quarter units
+    if (!(half > 0.f)) return s;
+    const float texel = 2.f * half / static_cast<float>(shadowSize);
+    glm::vec3 center = (lo + hi) * 0.5f;
+    center.x = std::floor(center.x / texel) * texel;
+    center.y = std::floor(center.y / texel) * texel;
+    center.z = 0.f;
+    const glm::mat4 lightView = glm::translate(glm::mat4(1.f), -center) * toLight;
+    const float receiverFar = hi.z;
 
-    // Casters up to far behind the sphere still throw shadows into it.
-    casters.clear();
-    casterMatrices.clear();
-    float minZ = -radius;
+    // Casters anywhere towards the light from the box still throw shadows into it. Groups of one
+    // mesh draw instanced; two-sided and mirrored casters go apart for their culling.
+    casterGroupList.clear();
+    casterGroupIndex.clear();
+    float minZ = lo.z;
     for (const Renderer* r : world.Renderers()) {
       if (r->Kind() != RendererKind::Mesh || !r->CastsShadows()) continue;
       const int layer = r->GetNode().Layer();
@@ -841,30 +941,24 @@ struct GlRenderBackend::Impl {
         continue;
       const Bounds b = r->WorldBounds().Transformed(lightView);
       if (b.IsEmpty()) continue;
-      const glm::vec3 lo = b.Min(), hi = b.Max();
-      if (hi.x < -radius || lo.x > radius || hi.y < -radius || lo.y > radius || lo.z > radius) continue;
-      minZ = std::min(minZ, lo.z);
-      casters.push_back(static_cast<const MeshRenderer*>(r));
+      const glm::vec3 bl = b.Min(), bh = b.Max();
+      if (bh.x < -half || bl.x > half || bh.y < -half || bl.y > half || bl.z > receiverFar) continue;
+      const gl::MeshGpu* mesh = meshes.Get(static_cast<const MeshRenderer*>(r)->GetMesh());
+      if (!mesh) continue;
+      minZ = std::min(minZ, bl.z);
+      const glm::mat4& model = r->GetNode().LocalToWorld();
+      const uint8_t faces = r->shadowCasting == ShadowCasting::TwoSided ? 2 : Mirrored(model) ? 1 : 0;
+      auto [it, added] = casterGroupIndex.try_emplace(std::make_pair(mesh, faces), casterGroupList.size());
+      if (added) casterGroupList.push_back({mesh, faces, {}});
+      casterGroupList[it->second].m.push_back(model);
     }
-    const float nearPlane = minZ - 1.f, farPlane = radius;
-    const glm::mat4 lightProj = glm::orthoLH_NO(-radius, radius, -radius, radius, nearPlane, farPlane);
+    const float nearPlane = minZ - 1.f, farPlane = receiverFar + 1.f;
+    const glm::mat4 lightProj = glm::orthoLH_NO(-half, half, -half, half, nearPlane, farPlane);
     const glm::mat4 lightViewProj = lightProj * lightView;
 
     // Caster instances go into the instance buffer now, ahead of the camera's own.
-    struct CasterGroup {
-      const gl::MeshGpu* mesh;
-      std::vector<glm::mat4> m;
-    };
-    std::vector<CasterGroup> casterGroups;
-    std::unordered_map<const gl::MeshGpu*, size_t> byMesh;
-    for (const MeshRenderer* r : casters) {
-      const gl::MeshGpu* mesh = meshes.Get(r->GetMesh());
-      if (!mesh) continue;
-      auto [it, added] = byMesh.try_emplace(mesh, casterGroups.size());
-      if (added) casterGroups.push_back({mesh, {}});
-      casterGroups[it->second].m.push_back(r->GetNode().LocalToWorld());
-    }
-    for (auto& g : casterGroups) casterMatrices.insert(casterMatrices.end(), g.m.begin(), g.m.end());
+    casterMatrices.clear();
+    for (const auto& g : casterGroupList) casterMatrices.insert(casterMatrices.end(), g.m.begin(), g.m.end());
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(casterMatrices.size() * sizeof(glm::mat4)),
                  casterMatrices.data(), GL_STREAM_DRAW);
@@ -875,14 +969,19 @@ struct GlRenderBackend::Impl {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.f);
-    const gl::Program& p = P(ProgramKind::Depth);
-    glUseProgram(p.id);
+    const gl::Program& p = Use(ProgramKind::Depth, 0);
     glUniformMatrix4fv(p[U::ViewProj], 1, GL_FALSE, glm::value_ptr(lightViewProj));
     size_t firstInstance = 0;
-    for (const auto& g : casterGroups) {
+    for (const auto& g : casterGroupList) {
+      if (g.faces == 2) {
+        glDisable(GL_CULL_FACE);
+      } else {
+        glEnable(GL_CULL_FACE);
+        glFrontFace(g.faces == 1 ? GL_CCW : GL_CW);
+      }
       DrawWholeMesh(*g.mesh, firstInstance, g.m.size());
       firstInstance += g.m.size();
     }
@@ -918,38 +1017,20 @@ struct GlRenderBackend::Impl {
     }
   }
 
-  void SetSceneUniforms(const RenderEnvironment& env, const LightSetup& lights, const ShadowSetup& shadow,
-                        const glm::mat4& viewProj, const glm::mat4& view, const glm::vec3& eye) {
-    const glm::vec3 ambient = Rgb(env.ambientColor) * env.ambientIntensity;
-    const int fogMode = !env.fog ? 0 : env.fogMode == FogMode::Linear ? 1 : env.fogMode == FogMode::Exponential ? 2 : 3;
-    const glm::vec3 fogParams(env.fogStart, env.fogEnd, env.fogDensity);
-    const glm::vec3 right(view[0][0], view[1][0], view[2][0]);
-    const glm::vec3 up(view[0][1], view[1][1], view[2][1]);
-    for (ProgramKind k : {ProgramKind::Lit, ProgramKind::Unlit, ProgramKind::Particles}) {
-      const gl::Program& p = P(k);
-      glUseProgram(p.id);
-      glUniformMatrix4fv(p[U::ViewProj], 1, GL_FALSE, glm::value_ptr(viewProj));
-      glUniform3fv(p[U::Eye], 1, glm::value_ptr(eye));
-      glUniform1i(p[U::MainTex], 0);
-      glUniform1i(p[U::FogMode], fogMode);
-      glUniform3fv(p[U::FogColor], 1, glm::value_ptr(Rgb(env.fogColor)));
-      glUniform3fv(p[U::FogParams], 1, glm::value_ptr(fogParams));
-      glUniform3fv(p[U::CamRight], 1, glm::value_ptr(right));
-      glUniform3fv(p[U::CamUp], 1, glm::value_ptr(up));
-    }
-    const gl::Program& lit = P(ProgramKind::Lit);
-    glUseProgram(lit.id);
-    glUniform3fv(lit[U::Ambient], 1, glm::value_ptr(ambient));
-    glUniform3fv(lit[U::LightDir], 1, glm::value_ptr(lights.direction));
-    glUniform1i(lit[U::ShadowMap], 1);
-    glUniformMatrix4fv(lit[U::ShadowMatrix], 1, GL_FALSE, glm::value_ptr(shadow.matrix));
-    glUniform1f(lit[U::ShadowStrength], shadow.strength);
-    glUniform2f(lit[U::ShadowBias], shadow.depthBias, shadow.normalBias);
-    glUniform1i(lit[U::ShadowSoft], shadow.soft ? 1 : 0);
-    const float texel = 1.f / static_cast<float>(std::max(shadowSize, 1));
-    glUniform2f(lit[U::ShadowTexel], texel, texel);
-    glUniform4fv(lit[U::PointPos], kMaxPointLights, glm::value_ptr(lights.pointPos[0]));
-    glUniform4fv(lit[U::PointDir], kMaxPointLights, glm::value_ptr(lights.pointDir[0]));
+  void SetSceneState(const RenderEnvironment& env, const LightSetup& lights, const ShadowSetup& shadow,
+                     const glm::mat4& viewProj, const glm::mat4& view, const glm::vec3& eye) {
+    scene.viewProj = viewProj;
+    scene.eye = eye;
+    scene.right = glm::vec3(view[0][0], view[1][0], view[2][0]);
+    scene.up = glm::vec3(view[0][1], view[1][1], view[2][1]);
+    scene.ambient = Rgb(env.ambientColor) * env.ambientIntensity;
+    scene.fogColor = Rgb(env.fogColor);
+    scene.fogParams = glm::vec3(env.fogStart, env.fogEnd, env.fogDensity);
+    const uint32_t fog = !env.fog ? 0 : env.fogMode == FogMode::Linear ? 1 : env.fogMode == FogMode::Exponential ? 2 : 3;
+    scene.fogBits = fog << gl::variant::kFogShift;
+    scene.lights = lights;
+    scene.shadow = shadow;
+    ++cameraStamp;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow.active ? shadowTexture : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -957,10 +1038,31 @@ struct GlRenderBackend::Impl {
     boundMaterial = nullptr;
   }
 
+  // Uniforms a program lacks answer -1, which GL ignores, so every program gets the same calls.
+  void SetSceneUniforms(const gl::Program& p) const {
+    glUniformMatrix4fv(p[U::ViewProj], 1, GL_FALSE, glm::value_ptr(scene.viewProj));
+    glUniform3fv(p[U::Eye], 1, glm::value_ptr(scene.eye));
+    glUniform1i(p[U::MainTex], 0);
+    glUniform3fv(p[U::FogColor], 1, glm::value_ptr(scene.fogColor));
+    glUniform3fv(p[U::FogParams], 1, glm::value_ptr(scene.fogParams));
+    glUniform3fv(p[U::CamRight], 1, glm::value_ptr(scene.right));
+    glUniform3fv(p[U::CamUp], 1, glm::value_ptr(scene.up));
+    glUniform3fv(p[U::Ambient], 1, glm::value_ptr(scene.ambient));
+    glUniform3fv(p[U::LightDir], 1, glm::value_ptr(scene.lights.direction));
+    glUniform1i(p[U::ShadowMap], 1);
+    glUniformMatrix4fv(p[U::ShadowMatrix], 1, GL_FALSE, glm::value_ptr(scene.shadow.matrix));
+    glUniform1f(p[U::ShadowStrength], scene.shadow.strength);
+    glUniform2f(p[U::ShadowBias], scene.shadow.depthBias, scene.shadow.normalBias);
+    const float texel = 1.f / static_cast<float>(std::max(shadowSize, 1));
+    glUniform2f(p[U::ShadowTexel], texel, texel);
+    glUniform1i(p[U::PointCount], scene.lights.points);
+    glUniform4fv(p[U::PointPos], kMaxPointLights, glm::value_ptr(scene.lights.pointPos[0]));
+    glUniform4fv(p[U::PointDir], kMaxPointLights, glm::value_ptr(scene.lights.pointDir[0]));
+  }
+
   GLuint boundProgram = 0;
   const Material* boundMaterial = nullptr;
   uint8_t boundLightMask = 0xFF;
-  bool boundReceive = false;
 
   GLuint MainTextureOf(const Material* m, const Texture* target, GLuint fallback) {
     const std::shared_ptr<Texture> t = m ? m->MainTexture() : nullptr;
@@ -977,25 +1079,26 @@ struct GlRenderBackend::Impl {
     return textures.Sample(t.get(), t, frame);
   }
 
-  void BindMaterial(ProgramKind kind, const Material* m, bool receive, uint8_t lightMask, const LightSetup& lights,
-                    const Texture* target) {
-    const gl::Program& p = P(kind);
-    if (boundProgram != p.id) {
-      glUseProgram(p.id);
-      boundProgram = p.id;
-      boundMaterial = nullptr;
-      boundLightMask = 0xFF;
+  // `opaque`: the opaque pass, whose surfaces keep the target's alpha at 1.
+  void BindMaterial(ProgramKind kind, const Material* m, bool receive, uint8_t lightMask, const Texture* target,
+                    bool opaque) {
+    using namespace gl::variant;
+    const LightSetup& lights = scene.lights;
+    uint32_t key = opaque ? kOpaque : 0;
+    if (kind == ProgramKind::Lit) {
+      if (receive) key |= kShadows | (scene.shadow.soft ? kSoftShadows : 0);
+      if (lights.points > 0 && (lightMask >> 1) != 0) key |= kPointLights;
+      if (m && m->IsKeywordEnabled("SMOOTH_SHADING")) key |= kSmooth;
+      key |= scene.fogBits;
     }
-    if (kind == ProgramKind::Lit && (boundLightMask != lightMask || boundReceive != receive || !boundMaterial)) {
+    const gl::Program& p = Use(kind, key);
+    if (kind == ProgramKind::Lit && boundLightMask != lightMask) {
       glUniform3fv(p[U::LightColor], 1, glm::value_ptr((lightMask & 1) ? lights.color : glm::vec3(0.f)));
       glm::vec4 colors[kMaxPointLights] = {};
       for (int i = 0; i < lights.points; ++i)
         colors[i] = (lightMask & (2 << i)) ? lights.pointColor[i] : glm::vec4(0.f, 0.f, 0.f, lights.pointColor[i].w);
-      glUniform1i(p[U::PointCount], lights.points);
       glUniform4fv(p[U::PointColor], kMaxPointLights, glm::value_ptr(colors[0]));
-      glUniform1i(p[U::ReceiveShadow], receive ? 1 : 0);
       boundLightMask = lightMask;
-      boundReceive = receive;
     }
     if (boundMaterial == m && m) return;
     boundMaterial = m;
@@ -1005,7 +1108,6 @@ struct GlRenderBackend::Impl {
     glUniform4fv(p[U::Color], 1, glm::value_ptr(Rgba(color)));
     glUniform4fv(p[U::Paint], 1, glm::value_ptr(Rgba(paint)));
     glUniform3fv(p[U::Emission], 1, glm::value_ptr(Rgb(emission)));
-    glUniform1i(p[U::Smooth], m && m->IsKeywordEnabled("SMOOTH_SHADING") ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, MainTextureOf(m, target, textures.White()));
   }
 
@@ -1054,9 +1156,7 @@ struct GlRenderBackend::Impl {
   }
 
   void DrawParticles(const BlendItem& b, const Texture* target) {
-    const gl::Program& p = P(ProgramKind::Particles);
-    glUseProgram(p.id);
-    boundProgram = p.id;
+    const gl::Program& p = Use(ProgramKind::Particles, scene.fogBits);
     boundMaterial = nullptr;
     const Color color = b.material ? b.material->MainColor() : Color::White();
     glUniform4fv(p[U::Color], 1, glm::value_ptr(Rgba(color)));
@@ -1075,9 +1175,7 @@ struct GlRenderBackend::Impl {
   }
 
   void DrawLine(const BlendItem& b, const Texture* target) {
-    const gl::Program& p = P(ProgramKind::Unlit);
-    glUseProgram(p.id);
-    boundProgram = p.id;
+    const gl::Program& p = Use(ProgramKind::Unlit, 0);
     boundMaterial = nullptr;
     const Color color = b.material ? b.material->MainColor() : Color::White();
     glUniform4fv(p[U::Color], 1, glm::value_ptr(Rgba(color)));
@@ -1114,8 +1212,7 @@ struct GlRenderBackend::Impl {
       glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
       glDisable(GL_DEPTH_TEST);
-      const gl::Program& depth = P(ProgramKind::Depth);
-      glUseProgram(depth.id);
+      const gl::Program& depth = Use(ProgramKind::Depth, 0);
       glUniformMatrix4fv(depth[U::ViewProj], 1, GL_FALSE, glm::value_ptr(currentViewProj));
       for (const auto& part : d.parts) DrawWholeMesh(*part.mesh, part.instance, 1);
 
@@ -1142,8 +1239,7 @@ struct GlRenderBackend::Impl {
       // Copies about two pixels apart along the band's outer edge leave no gaps in it.
       const float width = std::min(o.width, 256.f);
       const int directions = std::clamp(static_cast<int>(std::ceil(3.14159265f * width)), 8, 64);
-      const gl::Program& shell = P(ProgramKind::Outline);
-      glUseProgram(shell.id);
+      const gl::Program& shell = Use(ProgramKind::Outline, 0);
       glUniformMatrix4fv(shell[U::ViewProj], 1, GL_FALSE, glm::value_ptr(currentViewProj));
       glUniform1f(shell[U::Width], width);
       glUniform1i(shell[U::Directions], directions);

@@ -11,19 +11,19 @@ namespace cg::gl {
 namespace {
 
 constexpr const char* kUniformNames[] = {
-    "uViewProj",  "uInvViewProj",   "uEye",           "uColor",      "uPaint",       "uEmission",
-    "uMainTex",   "uSmooth",        "uAmbient",       "uLightDir",   "uLightColor",  "uPointCount",
-    "uPointPos",  "uPointColor",    "uPointDir",      "uFogMode",    "uFogColor",    "uFogParams",
-    "uReceiveShadow", "uShadowMap", "uShadowMatrix",  "uShadowStrength", "uShadowBias", "uShadowSoft",
-    "uShadowTexel", "uCamRight",    "uCamUp",         "uWidth",      "uDirections", "uViewport",    "uSkyTop",
-    "uSkyHorizon", "uSkyBottom",    "uSkyExponent",   "uScreen",     "uTextured",   "uOpaque",
+    "uViewProj",    "uInvViewProj", "uEye",           "uColor",      "uPaint",      "uEmission",
+    "uMainTex",     "uAmbient",     "uLightDir",      "uLightColor", "uPointCount", "uPointPos",
+    "uPointColor",  "uPointDir",    "uFogColor",      "uFogParams",  "uShadowMap",  "uShadowMatrix",
+    "uShadowStrength", "uShadowBias", "uShadowTexel", "uCamRight",   "uCamUp",      "uWidth",
+    "uDirections",  "uViewport",    "uSkyTop",        "uSkyHorizon", "uSkyBottom",  "uSkyExponent",
+    "uScreen",      "uTextured",
 };
 static_assert(std::size(kUniformNames) == static_cast<size_t>(U::Count));
 
 // The mesh programs take the model matrix per instance; normals go through its cofactor matrix,
 // which is the inverse transpose up to a scale (normalised later) and stays right under
 // non-uniform scale. A mirrored matrix (negative determinant) flips the cofactor, so it is undone.
-constexpr const char* kMeshVertexHead = R"(#version 330 core
+constexpr const char* kMeshVertexHead = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -51,24 +51,32 @@ void main() {
   mat4 model = Model();
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
+#ifdef SMOOTH
   vNormal = TransformNormal(model, aNormal);
+#else
+  vNormal = vec3(0.0);
+#endif
   vUv = aUv;
   vColor = aColor;
   gl_Position = uViewProj * world;
 }
 )";
 
-// Starts every fragment program that fogs, so it carries the version line.
-constexpr const char* kFog = R"(#version 330 core
-uniform int uFogMode;       // 0 none, 1 linear, 2 exponential, 3 exponential squared
+// FOG is FogMode + 1, or 0 for none.
+constexpr const char* kFog = R"(
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;    // start, end, density
 vec3 ApplyFog(vec3 rgb, float distance) {
-  if (uFogMode == 0) return rgb;
-  float f;
-  if (uFogMode == 1) f = (uFogParams.y - distance) / max(uFogParams.y - uFogParams.x, 1e-4);
-  else if (uFogMode == 2) f = exp(-uFogParams.z * distance);
-  else { float e = uFogParams.z * distance; f = exp(-e * e); }
+#if FOG == 1
+  float f = (uFogParams.y - distance) / max(uFogParams.y - uFogParams.x, 1e-4);
+#elif FOG == 2
+  float f = exp(-uFogParams.z * distance);
+#elif FOG == 3
+  float e = uFogParams.z * distance;
+  float f = exp(-e * e);
+#else
+  float f = 1.0;
+#endif
   return mix(uFogColor, rgb, clamp(f, 0.0, 1.0));
 }
 )";
@@ -86,7 +94,6 @@ uniform vec4 uColor;
 uniform vec4 uPaint;
 uniform vec3 uEmission;
 uniform sampler2D uMainTex;
-uniform bool uSmooth;
 uniform vec3 uEye;
 uniform vec3 uAmbient;
 uniform vec3 uLightDir;     // towards the light
@@ -95,44 +102,48 @@ uniform int uPointCount;
 uniform vec4 uPointPos[4];    // position, range
 uniform vec4 uPointColor[4];  // colour times intensity, 1 for a spot light
 uniform vec4 uPointDir[4];    // spot direction, cosine of the half angle
-uniform bool uReceiveShadow;
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;
 uniform float uShadowStrength;
 uniform vec2 uShadowBias;     // depth bias (0..1 of the map's depth), normal bias (world units)
-uniform bool uShadowSoft;
 uniform vec2 uShadowTexel;
-uniform bool uOpaque;         // opaque surfaces leave their target's alpha at 1
 out vec4 oColor;
-)"
-                                      R"(
+
+#ifdef SHADOWS
 float ShadowAt(vec3 world, vec3 n) {
   vec4 p = uShadowMatrix * vec4(world + n * uShadowBias.y, 1.0);
   vec3 c = p.xyz / p.w;
   if (c.z >= 1.0 || c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0) return 1.0;
   c.z -= uShadowBias.x;
-  float s;
-  if (uShadowSoft) {
-    vec2 o = uShadowTexel * 0.75;
-    s = 0.25 * (texture(uShadowMap, vec3(c.xy + vec2(-o.x, -o.y), c.z)) +
-                texture(uShadowMap, vec3(c.xy + vec2(o.x, -o.y), c.z)) +
-                texture(uShadowMap, vec3(c.xy + vec2(-o.x, o.y), c.z)) +
-                texture(uShadowMap, vec3(c.xy + vec2(o.x, o.y), c.z)));
-  } else {
-    s = texture(uShadowMap, c);
-  }
+#ifdef SOFT_SHADOWS
+  vec2 o = uShadowTexel * 0.75;
+  float s = 0.25 * (texture(uShadowMap, vec3(c.xy + vec2(-o.x, -o.y), c.z)) +
+                    texture(uShadowMap, vec3(c.xy + vec2(o.x, -o.y), c.z)) +
+                    texture(uShadowMap, vec3(c.xy + vec2(-o.x, o.y), c.z)) +
+                    texture(uShadowMap, vec3(c.xy + vec2(o.x, o.y), c.z)));
+#else
+  float s = texture(uShadowMap, c);
+#endif
   return mix(1.0, s, uShadowStrength);
 }
+#endif
 
 void main() {
   vec4 albedo = uColor * vColor * texture(uMainTex, vUv);
   albedo.rgb *= uPaint.rgb;
   vec3 toEye = uEye - vWorld;
-  vec3 n = uSmooth ? normalize(vNormal) : normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+#ifdef SMOOTH
+  vec3 n = normalize(vNormal);
+#else
+  vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+#endif
   if (dot(n, toEye) < 0.0) n = -n;
-  float ndl = max(dot(n, uLightDir), 0.0);
-  float shadow = (uReceiveShadow && ndl > 0.0) ? ShadowAt(vWorld, n) : 1.0;
-  vec3 light = uAmbient + uLightColor * (ndl * shadow);
+  float shadow = 1.0;
+#ifdef SHADOWS
+  shadow = ShadowAt(vWorld, n);
+#endif
+  vec3 light = uAmbient + uLightColor * (max(dot(n, uLightDir), 0.0) * shadow);
+#ifdef POINT_LIGHTS
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPos[i].xyz - vWorld;
     float dist = length(d);
@@ -145,29 +156,38 @@ void main() {
     }
     light += uPointColor[i].rgb * (max(dot(n, l), 0.0) * atten);
   }
+#endif
   vec3 rgb = albedo.rgb * light + uEmission;
-  oColor = vec4(ApplyFog(rgb, length(toEye)), uOpaque ? 1.0 : albedo.a);
+#if FOG > 0
+  rgb = ApplyFog(rgb, length(toEye));
+#endif
+#ifdef OPAQUE
+  oColor = vec4(rgb, 1.0);   // opaque surfaces leave their target's alpha at 1
+#else
+  oColor = vec4(rgb, albedo.a);
+#endif
 }
 )";
 
-constexpr const char* kUnlitFragment = R"(#version 330 core
+constexpr const char* kUnlitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
-uniform bool uOpaque;
 out vec4 oColor;
 void main() {
   oColor = uColor * vColor * texture(uMainTex, vUv);
-  if (uOpaque) oColor.a = 1.0;
+#ifdef OPAQUE
+  oColor.a = 1.0;
+#endif
 }
 )";
 
 // Particles are instanced quads: four corners from gl_VertexID, turned about the view axis and
 // spread along the camera's right and up vectors.
-constexpr const char* kParticleVertex = R"(#version 330 core
+constexpr const char* kParticleVertex = R"(
 layout(location = 0) in vec4 iCenterSize;
 layout(location = 1) in vec4 iColor;
 layout(location = 2) in float iRotation;
@@ -200,13 +220,16 @@ uniform vec3 uEye;
 out vec4 oColor;
 void main() {
   vec4 c = uColor * vColor * texture(uMainTex, vUv);
-  oColor = vec4(ApplyFog(c.rgb, length(uEye - vWorld)), c.a);
+#if FOG > 0
+  c.rgb = ApplyFog(c.rgb, length(uEye - vWorld));
+#endif
+  oColor = c;
 }
 )";
 
 // The sky is one triangle covering the target at the far plane; the view direction of each pixel
 // picks its colour from a three-colour gradient by height.
-constexpr const char* kSkyVertex = R"(#version 330 core
+constexpr const char* kSkyVertex = R"(
 out vec2 vNdc;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
@@ -215,7 +238,7 @@ void main() {
 }
 )";
 
-constexpr const char* kSkyFragment = R"(#version 330 core
+constexpr const char* kSkyFragment = R"(
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uEye;
@@ -237,7 +260,7 @@ constexpr const char* kDepthVertex = R"(
 void main() { gl_Position = uViewProj * (Model() * vec4(aPosition, 1.0)); }
 )";
 
-constexpr const char* kDepthFragment = R"(#version 330 core
+constexpr const char* kDepthFragment = R"(
 void main() {}
 )";
 
@@ -256,7 +279,7 @@ void main() {
 }
 )";
 
-constexpr const char* kOutlineFragment = R"(#version 330 core
+constexpr const char* kOutlineFragment = R"(
 uniform vec4 uColor;
 out vec4 oColor;
 void main() { oColor = uColor; }
@@ -264,7 +287,7 @@ void main() { oColor = uColor; }
 
 // Canvas vertices are screen pixels. Glyph batches sample the atlas, whose single channel reads
 // as (1, 1, 1, coverage); plain colour batches sample nothing.
-constexpr const char* kCanvasVertex = R"(#version 330 core
+constexpr const char* kCanvasVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -278,7 +301,7 @@ void main() {
 }
 )";
 
-constexpr const char* kCanvasFragment = R"(#version 330 core
+constexpr const char* kCanvasFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uMainTex;
@@ -306,7 +329,14 @@ bool Compile(GLenum type, const std::vector<const char*>& parts, GLuint& out, st
 
 }  // namespace
 
-bool BuildProgram(ProgramKind kind, Program& out, std::string* error) {
+bool BuildProgram(ProgramKind kind, uint32_t v, Program& out, std::string* error) {
+  std::string head = "#version 330 core\n";
+  if (v & variant::kShadows) head += "#define SHADOWS 1\n";
+  if (v & variant::kSoftShadows) head += "#define SOFT_SHADOWS 1\n";
+  if (v & variant::kPointLights) head += "#define POINT_LIGHTS 1\n";
+  if (v & variant::kSmooth) head += "#define SMOOTH 1\n";
+  if (v & variant::kOpaque) head += "#define OPAQUE 1\n";
+  head += "#define FOG " + std::to_string((v & variant::kFogMask) >> variant::kFogShift) + "\n";
   std::vector<const char*> vs, fs;
   switch (kind) {
     case ProgramKind::Lit:
@@ -339,18 +369,20 @@ bool BuildProgram(ProgramKind kind, Program& out, std::string* error) {
       break;
     case ProgramKind::Count: return false;
   }
-  GLuint v = 0, f = 0;
-  if (!Compile(GL_VERTEX_SHADER, vs, v, error)) return false;
-  if (!Compile(GL_FRAGMENT_SHADER, fs, f, error)) {
-    glDeleteShader(v);
+  vs.insert(vs.begin(), head.c_str());
+  fs.insert(fs.begin(), head.c_str());
+  GLuint vsh = 0, fsh = 0;
+  if (!Compile(GL_VERTEX_SHADER, vs, vsh, error)) return false;
+  if (!Compile(GL_FRAGMENT_SHADER, fs, fsh, error)) {
+    glDeleteShader(vsh);
     return false;
   }
   const GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
+  glAttachShader(p, vsh);
+  glAttachShader(p, fsh);
   glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
+  glDeleteShader(vsh);
+  glDeleteShader(fsh);
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
   if (!ok) {

@@ -21,7 +21,6 @@ enum class U : uint8_t {
   Paint,
   Emission,
   MainTex,
-  Smooth,
   Ambient,
   LightDir,
   LightColor,
@@ -29,15 +28,12 @@ enum class U : uint8_t {
   PointPos,
   PointColor,
   PointDir,
-  FogMode,
   FogColor,
   FogParams,
-  ReceiveShadow,
   ShadowMap,
   ShadowMatrix,
   ShadowStrength,
   ShadowBias,
-  ShadowSoft,
   ShadowTexel,
   CamRight,
   CamUp,
@@ -50,7 +46,6 @@ enum class U : uint8_t {
   SkyExponent,
   Screen,
   Textured,
-  Opaque,
   Count
 };
 
@@ -60,8 +55,20 @@ struct Program {
   int operator[](U u) const { return loc[static_cast<int>(u)]; }
 };
 
-// Compiles and links one program; false with the compiler's log in `error`.
-bool BuildProgram(ProgramKind kind, Program& out, std::string* error);
+// Features compiled into a variant of a program (the software rasteriser pays for every branch a
+// shader has, taken or not, so features a draw does not use are left out rather than switched off).
+namespace variant {
+inline constexpr uint32_t kShadows = 1u << 0;      // Lit: samples the shadow map
+inline constexpr uint32_t kSoftShadows = 1u << 1;  // Lit: four samples instead of one
+inline constexpr uint32_t kPointLights = 1u << 2;  // Lit: point and spot lights
+inline constexpr uint32_t kSmooth = 1u << 3;       // Lit: the mesh's normals instead of flat faces
+inline constexpr uint32_t kFogShift = 4;           // Lit, Particles: 2 bits, FogMode + 1 (0 no fog)
+inline constexpr uint32_t kFogMask = 3u << kFogShift;
+inline constexpr uint32_t kOpaque = 1u << 6;       // Lit, Unlit: writes alpha 1
+}  // namespace variant
+
+// Compiles and links one variant of a program; false with the compiler's log in `error`.
+bool BuildProgram(ProgramKind kind, uint32_t variant, Program& out, std::string* error);
 void DestroyProgram(Program& p);
 
 }  // namespace cg::gl
