@@ -10,6 +10,7 @@
 #include "platform/core/Random.h"
 #include "platform/scene/Runtime.h"
 #include "platform/store/KeyValueStore.h"
+#include "level/LevelValidation.h"
 #include "progression/CatalogueValidation.h"
 
 #include <csignal>
@@ -86,6 +87,7 @@ int RunHeadless(const Options& options, const fs::path& contentDir, const fs::pa
   // Bad content stops the program before anything runs on it, with every fault named.
   auto errors = content.ValidateAll();
   if (errors.empty()) errors = ValidateCatalogue(content);
+  if (errors.empty()) errors = ValidateLevelContent(content);
   if (!errors.empty()) {
     PrintReason(errors.front().Message() +
                 (errors.size() > 1 ? " (and " + std::to_string(errors.size() - 1) + " more in the log)" : ""));

@@ -5,6 +5,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/UiContent.h"
+#include "level/LevelTypes.h"
 #include "progression/ProgressionTypes.h"
 
 namespace cg {
@@ -15,6 +16,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
   RegisterRenderTypes(registry);
   RegisterUiTypes(registry);
   RegisterProgressionTypes(registry);
+  RegisterLevelTypes(registry);
 }
 
 }  // namespace cg

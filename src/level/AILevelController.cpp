@@ -16,7 +16,6 @@
 #include "platform/tween/TweenEngine.h"
 #include "presentation/ColorPicker.h"
 
-#include <cctype>
 #include <cmath>
 #include <string_view>
 
@@ -42,17 +41,6 @@ constexpr float kGlideDuration = 0.7f;
 constexpr float kAngularDragScale = 0.1f;
 constexpr float kTorqueScale = 2.f;
 constexpr float kAllWavesDoneHealth = 1000000.f;
-
-bool NameMarksHeavy(std::string_view name) {
-  constexpr std::string_view kHeavy = "heavy";
-  if (name.size() < kHeavy.size()) return false;
-  for (size_t i = 0; i + kHeavy.size() <= name.size(); ++i) {
-    size_t k = 0;
-    while (k < kHeavy.size() && std::tolower(static_cast<unsigned char>(name[i + k])) == kHeavy[k]) ++k;
-    if (k == kHeavy.size()) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -84,7 +72,7 @@ void AILevelController::RefreshReducedWave() {
   list.clear();
   if (!source) return;
   for (const auto& entry : source->enemiesOnWave) {
-    if (entry && NameMarksHeavy(entry->Name())) list.clear();
+    if (entry && IsHeavyPlaneName(entry->Name())) list.clear();
     list.push_back(entry);
   }
 }

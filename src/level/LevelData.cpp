@@ -7,6 +7,7 @@
 #include "platform/scene/Node.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace cg {
@@ -43,6 +44,16 @@ void CheckSpawnable(const EnemyData* type, const std::string& pointer, AssetLoad
 }
 
 }  // namespace
+
+bool IsHeavyPlaneName(std::string_view assetName) {
+  constexpr std::string_view kHeavy = "heavy";
+  for (size_t i = 0; i + kHeavy.size() <= assetName.size(); ++i) {
+    size_t k = 0;
+    while (k < kHeavy.size() && std::tolower(static_cast<unsigned char>(assetName[i + k])) == kHeavy[k]) ++k;
+    if (k == kHeavy.size()) return true;
+  }
+  return false;
+}
 
 const AssetList<EnemyData>& PlaneGroup::Of(PlaneWeight weight) const {
   switch (weight) {
@@ -130,7 +141,7 @@ void LevelData::OnLoaded(AssetLoadContext& ctx) {
       CheckSpawnable(type, list + std::to_string(i), ctx);
       // The wave director knows heavy planes by their names (a heavy one drops the entries before
       // it), so the pools and the names must agree.
-      if (type && NameMarksHeavy(type->Name()) != (weight == PlaneWeight::Heavy))
+      if (type && IsHeavyPlaneName(type->Name()) != (weight == PlaneWeight::Heavy))
         ctx.Fail(list + std::to_string(i),
                  weight == PlaneWeight::Heavy
                      ? "enemy type '" + type->Name() + "' is in HeavyPlaneData, but its name does not contain "

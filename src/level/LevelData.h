@@ -13,12 +13,17 @@
 #include <glm/glm.hpp>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace cg {
 
 // The weight classes of the enemy pool.
 enum class PlaneWeight { Light = 0, Middle = 1, Heavy = 2 };
+
+// True for the asset name of a heavy plane: it contains "heavy" in any case. The wave director
+// reduces a wave by these names.
+bool IsHeavyPlaneName(std::string_view assetName);
 
 // The enemy pool a level's recipe draws from, one list per weight class.
 struct PlaneGroup {

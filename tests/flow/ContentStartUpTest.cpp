@@ -1,6 +1,7 @@
 // The game's own scenes: they read without faults, and a headless run of the real content comes up
 // to the main menu, plays a level through the flow and switches the environment on the way back.
 #include "app/GameTypes.h"
+#include "app/TempDir.h"
 #include "flow/FlowTestSupport.h"
 #include "flow/FlowTypes.h"
 #include "flow/FlowValidation.h"
@@ -17,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -26,7 +30,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kContent = fs::path("/tmp/flowcontent");  // DEV
+const fs::path kContent = fs::path(CG_SOURCE_CONTENT_DIR);
+
+// The catalogue the gameplay scene lists. Until those items are authored in the game's content,
+// the runs below supply plain stand-ins for the ones it lacks (the catalogue's own tests cover
+// the items themselves); once authored, the real ones are used.
+const std::pair<const char*, const char*> kCatalogueStandIns[] = {
+    {"assets/weapons/Minigun.json", R"({"type": "WeaponData", "IdName": "minigun", "DisplayName": "Minigun",
+      "modelPrefab": "MinigunModel", "bulletCount": 100, "shootTime": 0.1, "weaponDamage": 5})"},
+    {"templates/weapons/MinigunModel.json", R"({"name": "MinigunModel"})"},
+    {"assets/planes/Hawk.json", R"({"type": "PlayerPlaneData", "IdName": "hawk", "DisplayName": "Hawk"})"},
+};
+
+// The game's content folder as a copy, completed with the stand-ins it still lacks.
+class ContentCopy {
+ public:
+  ContentCopy() {
+    fs::copy(kContent, dir.Path(), fs::copy_options::recursive);
+    std::vector<std::string> stems;
+    for (const auto& entry : fs::recursive_directory_iterator(kContent))
+      if (entry.is_regular_file()) stems.push_back(entry.path().stem().string());
+    for (const auto& [file, text] : kCatalogueStandIns) {
+      const std::string stem = fs::path(file).stem().string();
+      if (std::find(stems.begin(), stems.end(), stem) != stems.end()) continue;
+      fs::create_directories((dir.Path() / file).parent_path());
+      std::ofstream(dir.Path() / file) << text;
+      missing.push_back(stem);
+    }
+  }
+  const fs::path& Path() const { return dir.Path(); }
+  std::vector<std::string> missing;  // the catalogue items the game's content still lacks
+
+ private:
+  test::TempDir dir;
+};
 
 std::string Messages(const std::vector<ContentError>& errors) {
   std::string out;
@@ -36,6 +73,7 @@ std::string Messages(const std::vector<ContentError>& errors) {
 
 // A run of the real content, as the program starts it.
 struct ContentRun {
+  ContentCopy folder;
   Runtime rt;
   std::unique_ptr<ContentLibrary> content;
 
@@ -44,7 +82,12 @@ struct ContentRun {
     RegisterGameTypes(rt.Types());
     RegisterLevelTypes(rt.Types());
     RegisterFlowTypes(rt.Types());
-    content = std::make_unique<ContentLibrary>(rt, kContent);
+    content = std::make_unique<ContentLibrary>(rt, folder.Path());
+    if (!folder.missing.empty()) {
+      std::string names;
+      for (const auto& m : folder.missing) names += " " + m;
+      std::printf("note: the game's content lacks the catalogue items%s; stand-ins are used\n", names.c_str());
+    }
   }
   ~ContentRun() {
     content.reset();

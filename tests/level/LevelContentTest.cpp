@@ -2,6 +2,7 @@
 #include "LevelTestSupport.h"
 
 #include "level/GlobalWorldData.h"
+#include "level/LevelValidation.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
@@ -47,6 +48,8 @@ TEST(LevelContent, TheGamesLevelsWorldsAndEnemiesReadWithoutFaults) {
     LogCapture quiet;  // other modules' content needs their types, which this test does not register
     for (const auto& e : g.content->ValidateAll())
       if (Ours(e)) faults.push_back(e);
+    // The arrival states the game's scenes play must suit the game's enemy types.
+    for (const auto& e : ValidateLevelContent(*g.content)) faults.push_back(e);
   }
   EXPECT_TRUE(faults.empty()) << JoinMessages(faults);
 

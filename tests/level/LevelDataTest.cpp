@@ -2,6 +2,7 @@
 #include "app/TempDir.h"
 
 #include "level/GlobalWorldData.h"
+#include "level/LevelValidation.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Log.h"
 
@@ -235,6 +236,12 @@ TEST(LevelContent, CrossChecksNameTheFaultyFileAndPath) {
       {"assets/levels/UsesBare.json", R"({"type": "LevelData", "currentWorld": "Sky",
          "Waves": [{"MiddlePlaneCount": 1}], "PlaneGroup": {"MiddlePlaneData": ["LightOne", "Bare"]}})",
        "/PlaneGroup/MiddlePlaneData/1", "no PlaneStartPositioner"},
+      {"assets/levels/HeavyByName.json", R"({"type": "LevelData", "currentWorld": "Sky",
+         "Waves": [{"HeavyPlaneCount": 1}], "PlaneGroup": {"HeavyPlaneData": ["LightOne"]}})",
+       "/PlaneGroup/HeavyPlaneData/0", "knows heavy planes by name"},
+      {"assets/levels/LightByName.json", R"({"type": "LevelData", "currentWorld": "Sky",
+         "Waves": [{"LightPlaneCount": 1}], "PlaneGroup": {"LightPlaneData": ["HeavyOne"]}})",
+       "/PlaneGroup/LightPlaneData/0", "move it to HeavyPlaneData"},
       {"assets/enemies/NotAUnit.json", R"({"type": "EnemyData", "enemyPrefab": "JustANode", "health": 5})",
        "/enemyPrefab", "no EnemyObject"},
       {"assets/enemies/Nested.json", R"({"type": "EnemyData", "enemyPrefab": "NestedTemplate", "health": 5})",
@@ -245,6 +252,7 @@ TEST(LevelContent, CrossChecksNameTheFaultyFileAndPath) {
     WriteBase(c);
     c.Write("templates/enemies/BareTemplate.json", R"({"name": "BareTemplate", "components": [{"type": "EnemyObject"}]})");
     c.Write("assets/enemies/Bare.json", R"({"type": "EnemyData", "enemyPrefab": "BareTemplate", "health": 5})");
+    c.Write("assets/enemies/HeavyOne.json", R"({"type": "EnemyData", "enemyPrefab": "LightPlane", "health": 5})");
     c.Write("templates/enemies/JustANode.json", R"({"name": "JustANode"})");
     c.Write("assets/levels/NoOne.json", R"({"type": "WaveData", "enemiesOnWave": []})");
     // Two parts whose subtrees nest share the inner part's collider.
@@ -259,6 +267,32 @@ TEST(LevelContent, CrossChecksNameTheFaultyFileAndPath) {
     for (const auto& e : errors)
       EXPECT_TRUE(e.file.find(k.file) != std::string::npos) << k.file << ": " << e.Message();
   }
+}
+
+TEST(LevelContent, TheDirectorsArrivalStatesMustExistAndSignalTheArrival) {
+  ContentFolder c;
+  WriteBase(c);
+  c.Write("assets/enemies/Graph.json", R"({"type": "AnimationGraph", "states": [
+      {"name": "Idle"}, {"name": "Arrive", "clip": "ArriveClip"}, {"name": "Silent", "clip": "SilentClip"}]})");
+  c.Write("assets/enemies/ArriveClip.json", R"({"type": "AnimationClip", "events": [{"time": 1, "function": "SpawnDone"}]})");
+  c.Write("assets/enemies/SilentClip.json", R"({"type": "AnimationClip", "length": 1})");
+  c.Write("scenes/GameScene.json", R"({"nodes": [{"name": "Level", "children": [{"name": "Director",
+      "components": [{"type": "AILevelController", "spawnAnimation": ["Arrive", "Silent", "Missing"]}]}]}]})");
+  c.Write("scenes/Empty.json", R"({"nodes": [{"name": "Director", "components": [{"type": "AILevelController"}]}]})");
+  Runtime rt;
+  RegisterLevelTypes(rt.Types());
+  RegisterRenderTypes(rt.Types());
+  RegisterPhysicsTypes(rt.Types());
+  LogCapture quiet;
+  ContentLibrary content(rt, c.Path());
+  ASSERT_TRUE(content.ValidateAll().empty()) << Dump(content.Errors());
+  const auto errors = ValidateLevelContent(content);
+  const std::string director = "/nodes/0/children/0/components/0/spawnAnimation";
+  EXPECT_TRUE(Has(errors, "scenes/GameScene.json", director + "/1", "no \"SpawnDone\" event")) << Dump(errors);
+  EXPECT_TRUE(Has(errors, "scenes/GameScene.json", director + "/2", "has no such state")) << Dump(errors);
+  EXPECT_FALSE(Has(errors, "scenes/GameScene.json", director + "/0", "")) << Dump(errors);
+  EXPECT_TRUE(Has(errors, "scenes/Empty.json", "/nodes/0/components/0/spawnAnimation", "at least one")) << Dump(errors);
+  EXPECT_EQ(errors.size(), 3u) << Dump(errors);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ class DesktopTest : public ::testing::Test {
 
   void Open(int width, int height) {
     if (!DisplayProblem().empty()) GTEST_SKIP() << DisplayProblem();
-    desktop.reset();
+    Close();
     rt = std::make_unique<Runtime>();
     DesktopSettings s;
     s.window.width = width;
@@ -60,7 +60,12 @@ class DesktopTest : public ::testing::Test {
     world = &RenderWorld::Of(*rt);
   }
 
-  void TearDown() override {
+  void TearDown() override { Close(); }
+
+  void Close() {
+    if (desktop) {
+      EXPECT_EQ(desktop->Renderer().Stats().glErrors, 0u) << "the renderer used GL wrongly";
+    }
     desktop.reset();
     rt.reset();
   }

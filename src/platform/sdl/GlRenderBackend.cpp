@@ -25,8 +25,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -408,30 +406,24 @@ struct GlRenderBackend::Impl {
     if (SDL_GL_SetSwapInterval(std::max(0, want)) != 0 && want > 0) SDL_GL_SetSwapInterval(1);
   }
 
-  double tm[8] = {};
-  std::chrono::steady_clock::time_point t0;
-  void Mark(int i) { if (!std::getenv("PROF")) return; glFinish(); auto t = std::chrono::steady_clock::now(); tm[i] += std::chrono::duration<double>(t - t0).count(); t0 = t; }
   void DrawFrame(RenderWorld& world, std::span<Camera* const> cameras, bool present) {
-    t0 = std::chrono::steady_clock::now();
-    if (std::getenv("PROF") && frame % 100 == 99) { std::fprintf(stderr, "list %.2f rtcam %.2f scr %.2f canvas %.2f swap %.2f | build %.2f shadow %.2f\n", tm[0]*10, tm[1]*10, tm[2]*10, tm[3]*10, tm[4]*10, tm[5]*10, tm[6]*10); for (double& x : tm) x = 0; }
     ++frame;
-    const uint64_t meshUploads = stats.meshUploads, textureUploads = stats.textureUploads;
+    const GlFrameStats last = stats;
     stats = {};
     stats.frames = frame;
-    stats.meshUploads = meshUploads;
-    stats.textureUploads = textureUploads;
+    stats.meshUploads = last.meshUploads;
+    stats.textureUploads = last.textureUploads;
+    stats.glErrors = last.glErrors;
     SyncDisplay(world);
     ApplyVSync(world);
 
     UiSystem* ui = world.GetRuntime().FindSystem<UiSystem>();
     drawList.Clear();
     if (ui) ui->BuildDrawList(drawList);
-    Mark(0);
 
     // Pictures first, so what the screen shows of them is from this frame.
     for (Camera* c : cameras)
       if (c->targetTexture) DrawCamera(world, *c);
-    Mark(1);
     bool screenDrawn = false;
     for (Camera* c : cameras) {
       if (c->targetTexture) continue;
@@ -444,7 +436,6 @@ struct GlRenderBackend::Impl {
     // shown full screen), in which case clearing would be wasted work.
     if (!screenDrawn && !canvas.CoversScreen(drawList, ScreenSize())) ClearScreen(false);
 
-    Mark(2);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (ui) {
       canvas.Draw(drawList, ScreenSize(), world.GetRuntime().Objects(), frame);
@@ -454,12 +445,19 @@ struct GlRenderBackend::Impl {
     }
     stats.meshUploads = meshes.Uploads();
     stats.textureUploads = textures.Uploads();
-    Mark(3);
+    CheckErrors();
     if (present) window.SwapBuffers();
-    Mark(4);
     if (frame % kSweepInterval == 0) {
       meshes.Sweep();
       textures.Sweep(frame);
+    }
+  }
+
+  void CheckErrors() {
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+      if (stats.glErrors++ == 0)
+        Log::Errorf("OpenGL reported error 0x{:x} while drawing frame {}; the picture may be wrong", static_cast<unsigned>(e),
+                    frame);
     }
   }
 
@@ -513,14 +511,8 @@ struct GlRenderBackend::Impl {
     BuildItems(camera, eye, lights);
     if (hasOutlines) GatherOutlines(world);
 
-    if (std::getenv("PROF")) glFinish();
-    auto q0 = std::chrono::steady_clock::now();
     ShadowSetup shadow;
-    tm[5] += std::chrono::duration<double>(q0 - t0).count();
     if (NeedsShadows()) shadow = RenderShadowMap(world, camera, lights, target);
-    if (std::getenv("PROF")) glFinish();
-    auto q1 = std::chrono::steady_clock::now();
-    tm[6] += std::chrono::duration<double>(q1 - q0).count();
 
     UploadFrameData();
 
@@ -1085,6 +1077,7 @@ struct GlRenderBackend::Impl {
     using namespace gl::variant;
     const LightSetup& lights = scene.lights;
     uint32_t key = opaque ? kOpaque : 0;
+    if (m && m->MainTexture()) key |= kTextured;
     if (kind == ProgramKind::Lit) {
       if (receive) key |= kShadows | (scene.shadow.soft ? kSoftShadows : 0);
       if (lights.points > 0 && (lightMask >> 1) != 0) key |= kPointLights;
@@ -1175,7 +1168,7 @@ struct GlRenderBackend::Impl {
   }
 
   void DrawLine(const BlendItem& b, const Texture* target) {
-    const gl::Program& p = Use(ProgramKind::Unlit, 0);
+    const gl::Program& p = Use(ProgramKind::Unlit, gl::variant::kTextured);
     boundMaterial = nullptr;
     const Color color = b.material ? b.material->MainColor() : Color::White();
     glUniform4fv(p[U::Color], 1, glm::value_ptr(Rgba(color)));
@@ -1289,6 +1282,7 @@ void GlRenderBackend::RenderFrame(RenderWorld& world, std::span<Camera* const> c
 void GlRenderBackend::RenderCamera(RenderWorld& world, Camera& camera) {
   _impl->SyncDisplay(world);
   _impl->DrawCamera(world, camera);
+  _impl->CheckErrors();
 }
 
 void GlRenderBackend::SetPresent(bool present) { _impl->settings.present = present; }

@@ -18,9 +18,11 @@
 //       settings, the light and the renderer allow shadows).
 //   "Unlit..." (any name starting so): _Color x vertex colour x _MainTex, no light, no fog (the
 //       quad that shows a reduced-resolution scene buffer).
-//   "Particles..." (also what particle systems and line renderers use with any other shader):
-//       _Color x particle colour x _MainTex (a soft round spot without one), fogged. Alpha
-//       blended; additive when the name contains "Additive".
+//   "Particles...": for particle systems (which draw as particles whatever their material's
+//       shader): _Color x particle colour x _MainTex (a soft round spot without one), fogged; on a
+//       mesh it draws as "Unlit". Line renderers draw unlit with their material's _Color and
+//       _MainTex along the line. Particles and lines always blend (straight alpha; additive when
+//       the shader's name contains "Additive") and never write depth.
 //   "Sky" as RenderEnvironment::skybox: a gradient by view height from _SkyColor (up) through
 //       _HorizonColor to _GroundColor (down), sharpened by _Exponent (1 by default). Without the
 //       colours the material's _Color is the whole sky.
@@ -66,6 +68,7 @@ struct GlFrameStats {
   int glyphs = 0;
   uint64_t meshUploads = 0;     // since attach
   uint64_t textureUploads = 0;  // since attach
+  uint64_t glErrors = 0;        // errors GL reported since the back end was made (a bug here if any)
 };
 
 class GlRenderBackend final : public RenderBackend {

@@ -42,21 +42,27 @@ vec3 TransformNormal(mat4 model, vec3 n) {
 }
 )";
 
+// Only what the variant uses is passed on: the software rasteriser sets up every output for every
+// triangle.
 constexpr const char* kSurfaceVertex = R"(
 out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
 out vec4 vColor;
+#ifdef SMOOTH
+out vec3 vNormal;
+#endif
+#ifdef TEXTURED
+out vec2 vUv;
+#endif
 void main() {
   mat4 model = Model();
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
 #ifdef SMOOTH
   vNormal = TransformNormal(model, aNormal);
-#else
-  vNormal = vec3(0.0);
 #endif
+#ifdef TEXTURED
   vUv = aUv;
+#endif
   vColor = aColor;
   gl_Position = uViewProj * world;
 }
@@ -87,9 +93,13 @@ vec3 ApplyFog(vec3 rgb, float distance) {
 // the camera are drawn.
 constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
 in vec4 vColor;
+#ifdef SMOOTH
+in vec3 vNormal;
+#endif
+#ifdef TEXTURED
+in vec2 vUv;
+#endif
 uniform vec4 uColor;
 uniform vec4 uPaint;
 uniform vec3 uEmission;
@@ -129,7 +139,10 @@ float ShadowAt(vec3 world, vec3 n) {
 #endif
 
 void main() {
-  vec4 albedo = uColor * vColor * texture(uMainTex, vUv);
+  vec4 albedo = uColor * vColor;
+#ifdef TEXTURED
+  albedo *= texture(uMainTex, vUv);
+#endif
   albedo.rgb *= uPaint.rgb;
   vec3 toEye = uEye - vWorld;
 #ifdef SMOOTH
@@ -171,14 +184,18 @@ void main() {
 
 constexpr const char* kUnlitFragment = R"(
 in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
 in vec4 vColor;
+#ifdef TEXTURED
+in vec2 vUv;
+#endif
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
 out vec4 oColor;
 void main() {
-  oColor = uColor * vColor * texture(uMainTex, vUv);
+  oColor = uColor * vColor;
+#ifdef TEXTURED
+  oColor *= texture(uMainTex, vUv);
+#endif
 #ifdef OPAQUE
   oColor.a = 1.0;
 #endif
@@ -336,6 +353,7 @@ bool BuildProgram(ProgramKind kind, uint32_t v, Program& out, std::string* error
   if (v & variant::kPointLights) head += "#define POINT_LIGHTS 1\n";
   if (v & variant::kSmooth) head += "#define SMOOTH 1\n";
   if (v & variant::kOpaque) head += "#define OPAQUE 1\n";
+  if (v & variant::kTextured) head += "#define TEXTURED 1\n";
   head += "#define FOG " + std::to_string((v & variant::kFogMask) >> variant::kFogShift) + "\n";
   std::vector<const char*> vs, fs;
   switch (kind) {
