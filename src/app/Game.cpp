@@ -10,7 +10,11 @@
 #include "platform/core/Random.h"
 #include "platform/scene/Runtime.h"
 #include "platform/store/KeyValueStore.h"
+#include "flow/FlowValidation.h"
 #include "level/LevelValidation.h"
+#include "platform/services/DeviceServices.h"
+#include "platform/ui/UiSystem.h"
+#include "progression/SaveManager.h"
 #include "progression/CatalogueValidation.h"
 
 #include <csignal>
@@ -24,6 +28,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kTargetFrameRate = 30.0;
+constexpr const char* kFirstScene = "EnvCoast";
+// The portrait screen a headless run pretends to have, as the window's default size.
+constexpr int kHeadlessWidth = 540;
+constexpr int kHeadlessHeight = 1170;
 // A log larger than this is moved to log.old.txt at start, so the bot running for days does not
 // fill the disk while the last two runs stay readable.
 constexpr uintmax_t kMaxLogBytes = 4u << 20;
@@ -88,12 +96,22 @@ int RunHeadless(const Options& options, const fs::path& contentDir, const fs::pa
   auto errors = content.ValidateAll();
   if (errors.empty()) errors = ValidateCatalogue(content);
   if (errors.empty()) errors = ValidateLevelContent(content);
+  if (errors.empty()) errors = ValidateFlowContent(content);
   if (!errors.empty()) {
     PrintReason(errors.front().Message() +
                 (errors.size() > 1 ? " (and " + std::to_string(errors.size() - 1) + " more in the log)" : ""));
     return kExitUsage;
   }
   runtime.SetStore(SqliteStore::Open(dataDir.string()));
+  runtime.SetServices(DeviceServices::CreateLocal(runtime, dataDir.string(), LocalAdProvider::Mode::Fill));
+  UiSystem::Of(runtime).GetScreen().SetSize(kHeadlessWidth, kHeadlessHeight);
+  SaveManager::quitApplication = [&runtime] { runtime.RequestQuit(); };
+  // The first environment; its loader switches to the one the progress calls for and adds the
+  // gameplay scene on top.
+  if (!runtime.LoadSceneNow(kFirstScene, LoadMode::Single)) {
+    PrintReason("the start-up scene '" + std::string(kFirstScene) + "' cannot be loaded (see the log)");
+    return kExitUsage;
+  }
   FrameLoopSettings loop;
   loop.frameRate = kTargetFrameRate;
   loop.frames = options.frames;

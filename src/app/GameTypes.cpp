@@ -5,6 +5,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/UiContent.h"
+#include "flow/FlowTypes.h"
 #include "level/LevelTypes.h"
 #include "progression/ProgressionTypes.h"
 
@@ -17,6 +18,7 @@ void RegisterGameTypes(TypeRegistry& registry) {
   RegisterUiTypes(registry);
   RegisterProgressionTypes(registry);
   RegisterLevelTypes(registry);
+  RegisterFlowTypes(registry);
 }
 
 }  // namespace cg

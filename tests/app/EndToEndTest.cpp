@@ -78,8 +78,7 @@ TEST(EndToEnd, BadFlagIsOneLineOnStderrAndStatus2) {
 TEST(EndToEnd, HeadlessRunCreatesThePrivateDataFolderWithLogAndStore) {
   test::TempDir tmp;
   const fs::path data = tmp.Path() / "home" / "cloudgunner";
-  const fs::path content = tmp.Path() / "content";
-  fs::create_directories(content);
+  const fs::path content = CG_SOURCE_CONTENT_DIR;  // the game's own content boots to the menu
   const Outcome o = RunProgram(tmp, {"--headless", "--frames", "10", "--seed", "5", "--data-dir", data.string(),
                               "--content", content.string()});
   ASSERT_EQ(o.status, 0) << o.err;
@@ -91,6 +90,18 @@ TEST(EndToEnd, HeadlessRunCreatesThePrivateDataFolderWithLogAndStore) {
   EXPECT_NE(log.find("seed 5"), std::string::npos) << log;
   EXPECT_NE(log.find("after 10 frames"), std::string::npos) << log;
   EXPECT_TRUE(fs::is_regular_file(data / "store.sqlite3")) << "the run's store lives in the data folder";
+  EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+}
+
+TEST(EndToEnd, BadContentIsStatus2WithFileAndPath) {
+  test::TempDir tmp;
+  const fs::path content = tmp.Path() / "content";
+  fs::create_directories(content / "assets");
+  std::ofstream(content / "assets" / "Broken.json") << R"({"type": "NoSuchType"})";
+  const Outcome o = RunProgram(tmp, {"--headless", "--frames", "1", "--data-dir", (tmp.Path() / "d").string(),
+                                     "--content", content.string()});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.err.find("Broken.json: /type: unknown asset type 'NoSuchType'"), std::string::npos) << o.err;
 }
 
 TEST(EndToEnd, DataFolderThatCannotBeMadeIsStatus1) {

@@ -417,13 +417,14 @@ struct GlRenderBackend::Impl {
     SyncDisplay(world);
     ApplyVSync(world);
 
+    // Pictures first, so what the screen shows of them is from this frame. The rasteriser works
+    // on them while the canvas's list is built.
+    for (Camera* c : cameras)
+      if (c->targetTexture) DrawCamera(world, *c);
+    glFlush();
     UiSystem* ui = world.GetRuntime().FindSystem<UiSystem>();
     drawList.Clear();
     if (ui) ui->BuildDrawList(drawList);
-
-    // Pictures first, so what the screen shows of them is from this frame.
-    for (Camera* c : cameras)
-      if (c->targetTexture) DrawCamera(world, *c);
     bool screenDrawn = false;
     for (Camera* c : cameras) {
       if (c->targetTexture) continue;
