@@ -5,6 +5,8 @@
 #include "platform/content/TypeRegistry.h"
 #include "platform/scene/Runtime.h"
 
+#include "app/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,9 +23,9 @@ void Write(const fs::path& p, const std::string& text) {
 }
 
 struct AudioContentFixture : ::testing::Test {
-  fs::path dir = fs::path(::testing::TempDir()) / "cg_audio_content";
+  test::TempDir tmp;  // one per test: CTest runs tests in parallel processes
+  fs::path dir = tmp.Path();
   void SetUp() override {
-    fs::remove_all(dir);
     Write(dir / "assets/audio/beep.json",
           R"({"type": "AudioClip", "synth": {"wave": "Square", "frequency": 1000, "duration": 0.5}})");
     // 8-bit mono, 4 frames

@@ -1,6 +1,8 @@
 #include "platform/core/Log.h"
 #include "platform/services/DeviceServices.h"
 
+#include "app/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -67,9 +69,8 @@ TEST(LocalAds, ClosingTheCardEarlyPaysNothingAndAShownAdIsUsedUp) {
 }
 
 TEST(Analytics, OneLinePerEventWithParametersInTheirOrder) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "cg_analytics_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  test::TempDir tmp;
+  const auto& dir = tmp.Path();
   {
     JsonLinesAnalytics a((dir / "analytics.jsonl").string());
     a.Report("Level_start", {{"level_count", int64_t{1}}, {"level_number", int64_t{1}}, {"level_name", std::string("W")},
@@ -86,9 +87,8 @@ TEST(Analytics, OneLinePerEventWithParametersInTheirOrder) {
 }
 
 TEST(ServiceSettings, MalformedValuesAreRefusedWithoutAppearingInTheLog) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "cg_settings_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  test::TempDir tmp;
+  const auto& dir = tmp.Path();
   const std::string goodKey(86, 'k');
   const std::string badKey = "SECRET-bad-key-with-a-space here";
   {
