@@ -509,7 +509,7 @@ struct GlRenderBackend::Impl {
 
     LightSetup lights = ChooseLights(world, eye);
     world.CollectVisible(camera, visible);
-    BuildItems(camera, eye, lights);
+    BuildItems(camera, eye, lights, hasOutlines);
     if (hasOutlines) GatherOutlines(world);
 
     ShadowSetup shadow;
@@ -596,9 +596,14 @@ struct GlRenderBackend::Impl {
     const Color& bg = camera.backgroundColor;
     switch (camera.clearFlags) {
       case CameraClear::Skybox:
-        glClearColor(bg.r, bg.g, bg.b, bg.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        if (env.skybox) DrawSky(*env.skybox, viewProj, eye);
+        if (env.skybox) {
+          // The sky covers every pixel; clearing the colour under it would be wasted.
+          glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+          DrawSky(*env.skybox, viewProj, eye);
+        } else {
+          glClearColor(bg.r, bg.g, bg.b, bg.a);
+          glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        }
         break;
       case CameraClear::SolidColor:
         glClearColor(bg.r, bg.g, bg.b, bg.a);
@@ -675,7 +680,8 @@ struct GlRenderBackend::Impl {
     return mask;
   }
 
-  void BuildItems(const Camera& camera, const glm::vec3& eye, const LightSetup& lights) {
+  // `forOutlines`: remember which renderers are visible, for the outlines to pick from.
+  void BuildItems(const Camera& camera, const glm::vec3& eye, const LightSetup& lights, bool forOutlines) {
     groups.clear();
     groupIndex.clear();
     blended.clear();
@@ -687,7 +693,7 @@ struct GlRenderBackend::Impl {
     const glm::vec3 camForward = glm::vec3(view[0][2], view[1][2], view[2][2]);
     for (const VisibleRenderer& v : visible) {
       Renderer* r = v.renderer;
-      visibleSet.insert(r);
+      if (forOutlines) visibleSet.insert(r);
       const int layer = r->GetNode().Layer();
       const uint8_t lightMask = LightMaskFor(layer, lights);
       switch (r->Kind()) {

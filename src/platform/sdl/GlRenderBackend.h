@@ -66,8 +66,8 @@ struct GlFrameStats {
   int canvasBatches = 0;
   int canvasVertices = 0;
   int glyphs = 0;
-  uint64_t meshUploads = 0;     // since attach
-  uint64_t textureUploads = 0;  // since attach
+  uint64_t meshUploads = 0;     // since the back end was made
+  uint64_t textureUploads = 0;  // since the back end was made
   uint64_t glErrors = 0;        // errors GL reported since the back end was made (a bug here if any)
 };
 
