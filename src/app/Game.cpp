@@ -12,6 +12,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "flow/FlowValidation.h"
 #include "level/LevelValidation.h"
+#include "platform/sdl/DesktopFrontEnd.h"
 #include "platform/services/DeviceServices.h"
 #include "platform/ui/UiSystem.h"
 #include "progression/SaveManager.h"
@@ -88,7 +89,8 @@ class LogFile {
 
 void PrintReason(const std::string& reason) { std::cerr << "cloudgunner: " << reason << '\n'; }
 
-int RunHeadless(const Options& options, const fs::path& contentDir, const fs::path& dataDir) {
+// One run of the game, headless or in the window.
+int RunRuntime(const Options& options, const fs::path& contentDir, const fs::path& dataDir) {
   Runtime runtime;
   RegisterGameTypes(runtime.Types());
   ContentLibrary content(runtime, contentDir);
@@ -104,38 +106,77 @@ int RunHeadless(const Options& options, const fs::path& contentDir, const fs::pa
   }
   runtime.SetStore(SqliteStore::Open(dataDir.string()));
   runtime.SetServices(DeviceServices::CreateLocal(runtime, dataDir.string(), LocalAdProvider::Mode::Fill));
-  UiSystem::Of(runtime).GetScreen().SetSize(kHeadlessWidth, kHeadlessHeight);
   SaveManager::quitApplication = [&runtime] { runtime.RequestQuit(); };
+
+  // The window comes before the first scene, so that what reads the screen size at start-up reads
+  // the window's.
+  std::unique_ptr<DesktopFrontEnd> desktop;
+  if (!options.headless) {
+    DesktopSettings ds;
+    ds.window.width = options.window.width;
+    ds.window.height = options.window.height;
+    ds.window.fullscreen = options.fullscreen;
+    ds.contentDirectory = contentDir;
+    std::string error;
+    desktop = OpenDesktop(runtime, ds, &error);
+    if (!desktop) {
+      PrintReason("the game window cannot be opened: " + error);
+      return kExitUsage;
+    }
+  } else {
+    UiSystem::Of(runtime).GetScreen().SetSize(kHeadlessWidth, kHeadlessHeight);
+  }
+
   // The first environment; its loader switches to the one the progress calls for and adds the
   // gameplay scene on top.
   if (!runtime.LoadSceneNow(kFirstScene, LoadMode::Single)) {
     PrintReason("the start-up scene '" + std::string(kFirstScene) + "' cannot be loaded (see the log)");
     return kExitUsage;
   }
+
   FrameLoopSettings loop;
   loop.frameRate = kTargetFrameRate;
   loop.frames = options.frames;
   loop.paced = !options.fast;
   StopSignals signals;
-  const uint64_t frames = RunFrameLoop(runtime, loop, [] { return g_stopSignal != 0; });
-  Log::Infof("headless run ended after {} frames, {:.2f} s of game time", frames, runtime.GetTime().GameTime());
+  const uint64_t frames = RunFrameLoop(runtime, loop, [&] {
+    if (desktop && desktop->ScreenshotRequested()) {
+      // F9: named by the real time since start-up, in the data folder.
+      const fs::path shot = dataDir / fmt::format("{:.2f}_Screenshot.png", runtime.GetTime().RealTime());
+      std::string error;
+      if (desktop->WriteScreenshot(shot.string(), &error)) {
+        Log::Info("screenshot written to " + shot.string());
+      } else {
+        Log::Warning("screenshot failed: " + error);
+      }
+    }
+    return g_stopSignal != 0 || (desktop && desktop->QuitRequested());
+  });
+  Log::Infof("run ended after {} frames, {:.2f} s of game time", frames, runtime.GetTime().GameTime());
+  int status = kExitSuccess;
+  if (desktop && !options.screenshot.empty()) {
+    std::string error;
+    if (!desktop->WriteScreenshot(options.screenshot, &error)) {
+      PrintReason("the screenshot cannot be written: " + error);
+      status = kExitFailure;
+    }
+  }
   if (g_stopSignal != 0) {
     Log::Errorf("stopped by signal {} after {} frames", static_cast<int>(g_stopSignal), frames);
-    return kExitFailure;
+    status = kExitFailure;
   }
-  return kExitSuccess;
+  desktop.reset();  // gives the render back end, input and audio back while the runtime lives
+  return status;
 }
 
 }  // namespace
 
 std::optional<std::string> UnavailableReason(const Options& o) {
-  if (o.fullscreen) return "--fullscreen is not available yet";
-  if (!o.headless) return "the game window is not available yet; run with --headless";
   if (o.autoplay) return "--autoplay is not available yet";
   if (o.ads != AdFill::Simulated) return "--ads is not available yet";
-  if (!o.screenshot.empty()) return "--screenshot is not available yet";
+  if (!o.screenshot.empty() && o.headless) return "--screenshot needs the window; it is not available with --headless";
   if (!o.summary.empty()) return "--summary is not available yet";
-  if (!o.frames) return "nothing to run headless without --frames (--autoplay is not available yet)";
+  if (o.headless && !o.frames) return "nothing to run headless without --frames (--autoplay is not available yet)";
   return std::nullopt;
 }
 
@@ -163,7 +204,7 @@ int RunGame(const Options& options) {
   // The seed is logged even when it was drawn, so any run can be repeated with --seed.
   Log::Infof("{} starting: seed {}, content {}, data {}", VersionLine(), seed, content->string(), dataDir.string());
   try {
-    return RunHeadless(options, *content, dataDir);
+    return RunRuntime(options, *content, dataDir);
   } catch (const std::exception& e) {
     // main prints the reason; the log file is closed by then, so it keeps its copy here.
     LogFile::RecordFailure(e.what());

@@ -42,12 +42,12 @@ TEST_P(Unavailable, NamesWhatIsMissing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Unavailable,
-    ::testing::Values(UnavailableCase{{}, "the game window is not available yet"},
-                      UnavailableCase{{"--window", "800x600", "--fast"}, "the game window is not available yet"},
-                      UnavailableCase{{"--headless", "--fullscreen", "--frames", "1"}, "--fullscreen is not"},
+    ::testing::Values(UnavailableCase{{}, ""},
+                      UnavailableCase{{"--window", "800x600", "--fast", "--fullscreen"}, ""},
                       UnavailableCase{{"--headless", "--autoplay", "--levels", "3"}, "--autoplay is not"},
                       UnavailableCase{{"--headless", "--ads", "fill", "--frames", "1"}, "--ads is not"},
-                      UnavailableCase{{"--headless", "--screenshot", "a.png", "--frames", "1"}, "--screenshot is not"},
+                      UnavailableCase{{"--headless", "--screenshot", "a.png", "--frames", "1"}, "--screenshot needs the window"},
+                      UnavailableCase{{"--screenshot", "a.png", "--frames", "1"}, ""},
                       UnavailableCase{{"--headless", "--summary", "a.json", "--frames", "1"}, "--summary is not"},
                       UnavailableCase{{"--headless"}, "without --frames"},
                       UnavailableCase{{"--headless", "--frames", "5", "--seed", "3", "--window", "300x600"}, ""}));
