@@ -5,6 +5,7 @@
 // Driven through the runtime: one fixed step of 0.02 s per frame. Within a step the director moves
 // the units first (it was created first, so its FixedUpdate runs first), then every projectile
 // moves and casts against the moved units, then the physics world steps.
+#include "AllocationCounter.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Random.h"
@@ -26,30 +27,12 @@
 // ---- allocation counting: every operator new of the program (Bullet's memory goes through it too) ---
 
 namespace {
-bool g_counting = false;
-size_t g_allocations = 0;
+// The benchmark's names for the shared counter.
+bool& g_counting = cg::bench::g_countAllocations;
+size_t& g_allocations = cg::bench::g_allocationCount;
 
-void* Allocate(std::size_t n, std::size_t align) {
-  if (g_counting) ++g_allocations;
-  if (n == 0) n = 1;
-  void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (n + align - 1) / align * align) : std::malloc(n);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
 }  // namespace
 
-void* operator new(std::size_t n) { return Allocate(n, 0); }
-void* operator new[](std::size_t n) { return Allocate(n, 0); }
-void* operator new(std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -3,8 +3,8 @@
 //   BM_RoutineResume: routines that wait for the next frame; reports ns per resume.
 // Heap allocations during the measured frames are counted by the replaced operator new below.
 // The replacement pairs malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
+#include "AllocationCounter.h"
 #include "platform/scene/Runtime.h"
 
 #include <benchmark/benchmark.h>
@@ -14,19 +14,9 @@
 #include <new>
 
 namespace {
-std::atomic<long> g_allocs{0};
+
 }
 
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -62,7 +52,7 @@ void BM_FrameLoop(benchmark::State& state) {
     n->AddComponent<Mover>();
   }
   rt.RunFrames(3, 0.0);  // Start everything
-  const long before = g_allocs.load();
+  const long before = static_cast<long>(cg::bench::AllocationCount());
   for (auto _ : state) {
     rt.Frame(0.0);  // no fixed step: the frame is the update walk
   }
@@ -71,7 +61,7 @@ void BM_FrameLoop(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * updates,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(static_cast<long>(cg::bench::AllocationCount()) - before) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * updates));
 }
 BENCHMARK(BM_FrameLoop)->Unit(benchmark::kMicrosecond);
@@ -97,12 +87,12 @@ void BM_RoutineResume(benchmark::State& state) {
     w->StartRoutine(w->Loop());
   }
   rt.RunFrames(3, 0.0);
-  const long before = g_allocs.load();
+  const long before = static_cast<long>(cg::bench::AllocationCount());
   for (auto _ : state) rt.Frame(0.0);
   state.counters["ns_per_resume"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(static_cast<long>(cg::bench::AllocationCount()) - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RoutineResume)->Unit(benchmark::kMicrosecond);
 
@@ -120,13 +110,13 @@ void BM_RoutineStartAndFinish(benchmark::State& state) {
     s->StartRoutine(s->Short());
     rt.Frame(0.0);
   }
-  const long before = g_allocs.load();
+  const long before = static_cast<long>(cg::bench::AllocationCount());
   for (auto _ : state) {
     s->StartRoutine(s->Short());
     rt.Frame(0.0);
   }
   state.counters["allocs_per_routine"] =
-      static_cast<double>(g_allocs.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(static_cast<long>(cg::bench::AllocationCount()) - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RoutineStartAndFinish);
 

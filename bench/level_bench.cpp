@@ -6,7 +6,6 @@
 //   heap allocations per step once the route is full and every unit has arrived (goal: none).
 // Every operator new of the program is counted by the replacement below (Bullet's memory goes
 // through it too). The replacement pairs malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include "enemies/EnemyData.h"
 #include "level/AILevelController.h"
@@ -16,6 +15,7 @@
 #include "level/WaveData.h"
 #include "level/WorldInfo.h"
 #include "level/ZMovementPusherUpdate.h"
+#include "AllocationCounter.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderTypes.h"
@@ -30,30 +30,12 @@
 #include <new>
 
 namespace {
-bool g_counting = false;
-size_t g_allocations = 0;
+// The benchmark's names for the shared counter.
+bool& g_counting = cg::bench::g_countAllocations;
+size_t& g_allocations = cg::bench::g_allocationCount;
 
-void* Allocate(std::size_t n, std::size_t align) {
-  if (g_counting) ++g_allocations;
-  if (n == 0) n = 1;
-  void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (n + align - 1) / align * align) : std::malloc(n);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
 }  // namespace
 
-void* operator new(std::size_t n) { return Allocate(n, 0); }
-void* operator new[](std::size_t n) { return Allocate(n, 0); }
-void* operator new(std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The physics world's hot paths in a world of 500 static colliders and 50 rigid bodies: sphere
 // casts (200 per step, the projectiles' case), overlap spheres, and whole steps; with the number of
 // allocations per query (every operator new of the program, Bullet's included, is counted).
+#include "AllocationCounter.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Runtime.h"
@@ -15,31 +16,13 @@
 
 namespace {
 
-bool g_counting = false;
-size_t g_allocations = 0;
+// The benchmark's names for the shared counter.
+bool& g_counting = cg::bench::g_countAllocations;
+size_t& g_allocations = cg::bench::g_allocationCount;
 
-void* Allocate(std::size_t n, std::size_t align) {
-  if (g_counting) ++g_allocations;
-  if (n == 0) n = 1;
-  void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (n + align - 1) / align * align) : std::malloc(n);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
 
 }  // namespace
 
-void* operator new(std::size_t n) { return Allocate(n, 0); }
-void* operator new[](std::size_t n) { return Allocate(n, 0); }
-void* operator new(std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return Allocate(n, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -6,8 +6,8 @@
 //                        template path, attached, then destroyed at once.
 // Heap allocations are counted by the replaced operator new below, which pairs malloc with free
 // on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
+#include "AllocationCounter.h"
 #include "platform/content/Instantiate.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/pool/ObjectPool.h"
@@ -20,19 +20,9 @@
 #include <new>
 
 namespace {
-std::atomic<long> g_allocs{0};
+
 }
 
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -108,14 +98,14 @@ void BM_PoolSpawnDespawn(benchmark::State& state) {
     for (auto* n : live) pool.Despawn(n);
     rt.Frame(1.0 / 60);
   }
-  const long before = g_allocs.load();
+  const long before = static_cast<long>(cg::bench::AllocationCount());
   long pairs = 0;
   for (auto _ : state) {
     for (auto& n : live) n = pool.Spawn(t, {1, 2, 3}, glm::quat(1, 0, 0, 0));
     for (auto* n : live) pool.Despawn(n);
     pairs += inFlight;
   }
-  const long allocs = g_allocs.load() - before;
+  const long allocs = static_cast<long>(cg::bench::AllocationCount()) - before;
   state.SetItemsProcessed(pairs);
   state.counters["allocs_per_pair"] = static_cast<double>(allocs) / static_cast<double>(pairs);
   // Seconds per pair, printed with an SI prefix ("85n" is 85 ns).
@@ -127,7 +117,7 @@ BENCHMARK(BM_PoolSpawnDespawn)->Arg(1)->Arg(64);
 void BM_InstantiateDestroy(benchmark::State& state) {
   Runtime rt;
   Node* t = MakeTemplate(rt);
-  const long before = g_allocs.load();
+  const long before = static_cast<long>(cg::bench::AllocationCount());
   long pairs = 0;
   for (auto _ : state) {
     Node* n = Instantiate(t, {1, 2, 3}, glm::quat(1, 0, 0, 0));
@@ -136,7 +126,7 @@ void BM_InstantiateDestroy(benchmark::State& state) {
     if (++pairs % 256 == 0) rt.Frame(0);
   }
   state.SetItemsProcessed(pairs);
-  state.counters["allocs_per_pair"] = static_cast<double>(g_allocs.load() - before) / static_cast<double>(pairs);
+  state.counters["allocs_per_pair"] = static_cast<double>(static_cast<long>(cg::bench::AllocationCount()) - before) / static_cast<double>(pairs);
 }
 BENCHMARK(BM_InstantiateDestroy);
 

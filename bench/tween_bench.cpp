@@ -6,8 +6,8 @@
 //   BM_TweenChurn: 100 short tweens and delayed calls started and finished per frame.
 // Heap allocations after warm-up are counted by the replaced operator new below (goal: 0).
 // The replacement pairs malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
+#include "AllocationCounter.h"
 #include "platform/scene/Runtime.h"
 #include "platform/tween/TweenEngine.h"
 
@@ -19,19 +19,9 @@
 #include <vector>
 
 namespace {
-std::atomic<long> g_allocs{0};
+
 }
 
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -43,9 +33,9 @@ constexpr double kFrame = 1.0 / 60.0;
 // Allocations per frame over a window of frames run after warm-up, outside the timed loop (whose
 // own bookkeeping allocates a little when it starts).
 double AllocsPerFrame(Runtime& rt, int frames) {
-  const long before = g_allocs.load();
+  const long before = static_cast<long>(cg::bench::AllocationCount());
   rt.RunFrames(frames, kFrame);
-  return static_cast<double>(g_allocs.load() - before) / frames;
+  return static_cast<double>(static_cast<long>(cg::bench::AllocationCount()) - before) / frames;
 }
 
 void Report(benchmark::State& state, double perFrame, double allocsPerUpdate) {
@@ -122,12 +112,12 @@ void BM_TweenChurn(benchmark::State& state) {
     startBatch();
     rt.Frame(kFrame);
   }
-  const long before = g_allocs.load();
+  const long before = static_cast<long>(cg::bench::AllocationCount());
   for (int i = 0; i < 120; ++i) {
     startBatch();
     rt.Frame(kFrame);
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(g_allocs.load() - before) / 120.0;
+  state.counters["allocs_per_frame"] = static_cast<double>(static_cast<long>(cg::bench::AllocationCount()) - before) / 120.0;
   for (auto _ : state) {
     startBatch();
     rt.Frame(kFrame);
