@@ -518,5 +518,75 @@ TEST(ContentRead, DestroyingTheLibraryFirstTakesDownWhatPointsIntoIt) {
   EXPECT_NE(rt.CreateNode("AfterwardsStillWorks"), nullptr);
 }
 
+
+TEST(ContentRead, AnIncludedTemplateIsReadInPlaceWithItsOwnPaths) {
+  TempContent content;
+  content.Write("templates/Panel.json", R"({"name": "Panel", "active": true, "children": [
+      {"name": "Label"},
+      {"name": "Bar", "components": [{"type": "Journaled", "label": "bar", "peer": "Panel/Label"}]}]})");
+  content.Write("scenes/Screen.json", R"({"nodes": [{"name": "Canvas", "children": [
+      {"name": "Hud", "include": "Panel", "active": false, "position": [1, 2, 3]},
+      {"name": "Reader", "components": [{"type": "Journaled", "label": "reader", "peer": "Canvas/Hud/Bar"}]}]}]})");
+  Runtime rt;
+  RegisterTestTypes(rt.Types());
+  ContentLibrary lib(rt, content.Dir());
+  Scene* s = rt.LoadSceneNow("Screen", LoadMode::Single);
+  ASSERT_NE(s, nullptr) << JoinMessages(lib.Errors());
+  Node* hud = s->Roots()[0]->Find("Hud");
+  ASSERT_NE(hud, nullptr);
+  EXPECT_FALSE(hud->ActiveSelf());
+  EXPECT_EQ(hud->LocalPosition(), glm::vec3(1, 2, 3));
+  Node* bar = hud->Find("Bar");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->GetComponent<Journaled>(), nullptr);
+  EXPECT_EQ(bar->GetComponent<Journaled>()->peer.Get(), hud->Find("Label"));
+  EXPECT_EQ(s->Roots()[0]->Find("Reader")->GetComponent<Journaled>()->peer.Get(), bar);
+  // The template itself stays a template: including it made no clone of the library's copy.
+  ASSERT_NE(lib.GetTemplate("Panel"), nullptr);
+  EXPECT_NE(lib.GetTemplate("Panel"), hud);
+}
+
+TEST(ContentRead, IncludeFaultsNameTheFileThatHasThem) {
+  struct Case {
+    const char* what;
+    const char* panel;
+    const char* screen;
+    const char* file;  // "Panel" or "Screen"
+    const char* pointer;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"fault inside the included template", R"({"name": "Panel", "components": [{"type": "Nope"}]})",
+       R"({"nodes": [{"name": "Hud", "include": "Panel"}]})", "Panel", "/components/0/type", "unknown component type"},
+      {"the including document is failed too", R"({"name": "Panel", "components": [{"type": "Nope"}]})",
+       R"({"nodes": [{"name": "Hud", "include": "Panel"}]})", "Screen", "/nodes/0/include", "has faults"},
+      {"unknown template", R"({"name": "Panel"})", R"({"nodes": [{"name": "Hud", "include": "Gone"}]})", "Screen",
+       "/nodes/0/include", "no template named 'Gone'"},
+      {"children beside an include", R"({"name": "Panel"})",
+       R"({"nodes": [{"name": "Hud", "include": "Panel", "children": []}]})", "Screen", "/nodes/0/children",
+       "takes its children from its template"},
+      {"a template including itself", R"({"name": "Panel", "children": [{"name": "Again", "include": "Panel"}]})",
+       R"({"nodes": [{"name": "Hud", "include": "Panel"}]})", "Panel", "/children/0/include", "includes itself"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempContent content;
+    content.Write("templates/Panel.json", c.panel);
+    content.Write("scenes/Screen.json", c.screen);
+    Runtime rt;
+    RegisterTestTypes(rt.Types());
+    ContentLibrary lib(rt, content.Dir());
+    LogCapture log;
+    EXPECT_EQ(rt.LoadSceneNow("Screen", LoadMode::Single), nullptr);
+    const std::string file =
+        content.File(std::string(c.file) == "Panel" ? "templates/Panel.json" : "scenes/Screen.json");
+    bool found = false;
+    for (const auto& e : lib.Errors()) {
+      if (e.file == file && e.path == c.pointer && e.reason.find(c.reason) != std::string::npos) found = true;
+    }
+    EXPECT_TRUE(found) << JoinMessages(lib.Errors());
+  }
+}
+
 }  // namespace
 }  // namespace cg

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kNodeKeys = {"name",  "tag",      "layer",      "active",  "position",
-                                                       "rotation", "scale", "components", "children"};
+constexpr std::array<std::string_view, 10> kNodeKeys = {"name",     "tag",   "layer",      "active",   "position",
+                                                        "rotation", "scale", "components", "children", "include"};
 
 std::string NodeKeyList() {
   std::string s;
@@ -178,9 +178,27 @@ Node* ContentLibrary::ReadNode(const Json& j, ReadContext& ctx, Node* parent, Ha
   } else {
     name = it->get<std::string>();
   }
-  Node* n = _runtime.CreateDetachedNode(name);
-  if (parent) n->SetParent(parent, false);
-  if (publish) *publish = n;
+  const auto include = j.find("include");
+  Node* n = nullptr;
+  if (include != j.end()) {
+    auto s = ctx.Key("include");
+    n = ReadIncluded(*include, ctx, parent, publish);
+  }
+  if (n) {
+    n->SetName(name);
+  } else {
+    n = _runtime.CreateDetachedNode(name);
+    if (parent) n->SetParent(parent, false);
+    if (publish) *publish = n;
+  }
+  if (include != j.end()) {
+    for (const char* key : {"components", "children"}) {
+      if (j.contains(key)) {
+        auto s = ctx.Key(key);
+        ctx.Error(std::string("an included node takes its ") + key + " from its template; add them there");
+      }
+    }
+  }
 
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (std::find(kNodeKeys.begin(), kNodeKeys.end(), it.key()) == kNodeKeys.end()) {
@@ -286,6 +304,42 @@ Node* ContentLibrary::ReadNode(const Json& j, ReadContext& ctx, Node* parent, Ha
     }
   }
   return n;
+}
+
+Node* ContentLibrary::ReadIncluded(const Json& value, ReadContext& ctx, Node* parent, Handle<Node>* publish) {
+  if (!value.is_string()) {
+    ctx.Error("expected a template name, got " + detail::Describe(value));
+    return nullptr;
+  }
+  const std::string& name = value.get_ref<const std::string&>();
+  auto it = _templates.find(name);
+  if (it == _templates.end()) {
+    ctx.Error("no template named '" + name + "' (templates/" + name + ".json)");
+    return nullptr;
+  }
+  if (std::find(_including.begin(), _including.end(), name) != _including.end()) {
+    ctx.Error("template '" + name + "' includes itself");
+    return nullptr;
+  }
+  std::string why;
+  auto tj = ParseFile(it->second.file, why);
+  if (!tj) {
+    Fault(it->second.file, "", why);
+    ctx.Error("included template '" + name + "' could not be read (see its error)");
+    return nullptr;
+  }
+  // The included tree is its own document: its paths start at its own root and its faults name
+  // its own file. It is read into the including tree, so it is a part of it, not a clone.
+  _including.push_back(name);
+  ReadContext sub(_runtime.Types(), this, FileLabel(it->second.file), _errors, true);
+  Node* root = ReadNode(*tj, sub, parent, publish);
+  if (root) {
+    Node* roots[] = {root};
+    sub.ResolveDeferred(roots);
+  }
+  _including.pop_back();
+  if (sub.ErrorCount() > 0) ctx.Error("included template '" + name + "' has faults (reported for its file)");
+  return root;
 }
 
 // ---- templates ------------------------------------------------------------------------------------

@@ -14,6 +14,11 @@
 //    "position": [0, 0, 0], "rotation": [x, y, z] (Euler degrees), "scale": [1, 1, 1] or 2,
 //    "components": [{"type": "Gun", "enabled": true, "speed": 30, "target": "Enemy/Body"}],
 //    "children": [node tree, ...]}
+// A node may instead take its whole tree from a template: {"name": "Hud", "include": "HudWindow",
+// "active": false}. The template's root becomes this node, renamed, and the other node keys
+// (tag, layer, active, transform) override the template's; components and children stay in the
+// template. Paths inside the template start at its own root name; the including document reaches
+// into it through the name it gives ("Canvas/Hud/HealthBar").
 // Every key but "name" is optional. A component entry names a registered type; its other keys are
 // the type's reflected settings. Node and component references are paths from the document's root
 // name ("Enemy/Body/Turret"; in a scene the first segment picks the root); a component reference
@@ -116,6 +121,8 @@ class ContentLibrary final : public ContentResolver {
   bool ReadScene(const SceneEntry& e, std::vector<Node*>& roots);
   // `publish`, when given, receives the node as soon as it is made (before its subtree is read).
   Node* ReadNode(const Json& j, ReadContext& ctx, Node* parent, Handle<Node>* publish = nullptr);
+  // The tree of template `value` read in place (an "include" key); null, with the fault in ctx.
+  Node* ReadIncluded(const Json& value, ReadContext& ctx, Node* parent, Handle<Node>* publish);
 
   Runtime& _runtime;
   std::filesystem::path _directory;
@@ -124,6 +131,7 @@ class ContentLibrary final : public ContentResolver {
   std::map<std::string, SceneEntry, std::less<>> _scenes;
   std::set<std::string, std::less<>> _tags;
   std::vector<ContentError> _errors;
+  std::vector<std::string> _including;  // templates being included, innermost last
   size_t _logged = 0;
   bool _anyAssetLoaded = false;
 };
