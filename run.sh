@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # What a run without options does when there is no display to open a window on. The one place to
-# change when the headless default grows (the player bot playing a few levels).
-HEADLESS_DEFAULT=(--headless --frames 300)
+# change what a server run does: the player bot plays three levels and prints a line for each.
+HEADLESS_DEFAULT=(--headless --autoplay --levels 3)
 
 scripts/install-deps.sh
 
@@ -21,7 +21,7 @@ cmake --build build --parallel "$(nproc)" --target cloudgunner >&2
 
 args=("$@")
 if [ $# -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), running headless: ${HEADLESS_DEFAULT[*]}" >&2
+  echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), the player bot plays three levels headless" >&2
   args=("${HEADLESS_DEFAULT[@]}")
 fi
 exec build/cloudgunner ${args[@]+"${args[@]}"}

@@ -3,6 +3,7 @@
 #include "app/FrameLoop.h"
 #include "app/GameTypes.h"
 #include "app/Paths.h"
+#include "app/PlayerBot.h"
 #include "app/Seeding.h"
 #include "platform/core/Log.h"
 #include "platform/content/ContentLibrary.h"
@@ -15,10 +16,15 @@
 #include "platform/sdl/DesktopFrontEnd.h"
 #include "platform/services/DeviceServices.h"
 #include "platform/ui/UiSystem.h"
+#include "progression/PlayerDataSave.h"
 #include "progression/SaveManager.h"
+#include "progression/StockData.h"
 #include "progression/CatalogueValidation.h"
 
+#include <chrono>
+#include <cmath>
 #include <csignal>
+#include <fstream>
 #include <filesystem>
 #include <iostream>
 
@@ -105,7 +111,8 @@ int RunRuntime(const Options& options, const fs::path& contentDir, const fs::pat
     return kExitUsage;
   }
   runtime.SetStore(SqliteStore::Open(dataDir.string()));
-  runtime.SetServices(DeviceServices::CreateLocal(runtime, dataDir.string(), LocalAdProvider::Mode::Fill));
+  runtime.SetServices(DeviceServices::CreateLocal(
+      runtime, dataDir.string(), options.ads == AdFill::NoFill ? LocalAdProvider::Mode::NoFill : LocalAdProvider::Mode::Fill));
   SaveManager::quitApplication = [&runtime] { runtime.RequestQuit(); };
 
   // The window comes before the first scene, so that what reads the screen size at start-up reads
@@ -134,6 +141,17 @@ int RunRuntime(const Options& options, const fs::path& contentDir, const fs::pat
     return kExitUsage;
   }
 
+  std::unique_ptr<PlayerBot> bot;
+  if (options.autoplay) {
+    PlayerBotSettings bs;
+    bs.fire = options.bot == BotMode::Play;
+    bs.revive = options.revive;
+    bs.levels = options.levels;
+    bot = std::make_unique<PlayerBot>(runtime, bs);
+    bot->onLevelFinished = [](const BotLevelResult& r) { std::cout << r.Line() << std::endl; };
+  }
+  const auto wallStart = std::chrono::steady_clock::now();
+
   FrameLoopSettings loop;
   loop.frameRate = kTargetFrameRate;
   loop.frames = options.frames;
@@ -150,14 +168,38 @@ int RunRuntime(const Options& options, const fs::path& contentDir, const fs::pat
         Log::Warning("screenshot failed: " + error);
       }
     }
+    if (bot) {
+      if (bot->Done() || bot->Stalled()) return true;
+      bot->Think();
+    }
     return g_stopSignal != 0 || (desktop && desktop->QuitRequested());
   });
+  const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   Log::Infof("run ended after {} frames, {:.2f} s of game time", frames, runtime.GetTime().GameTime());
   int status = kExitSuccess;
   if (desktop && !options.screenshot.empty()) {
     std::string error;
     if (!desktop->WriteScreenshot(options.screenshot, &error)) {
       PrintReason("the screenshot cannot be written: " + error);
+      status = kExitFailure;
+    }
+  }
+  if (bot && bot->Stalled()) {
+    PrintReason(fmt::format("the player bot made no progress for {:.0f} s of game time (see the log)", PlayerBot::kStallSeconds));
+    status = kExitFailure;
+  }
+  if (!options.summary.empty()) {
+    Json summary = Json::object();
+    summary["levels"] = Json::array();
+    if (bot)
+      for (const BotLevelResult& r : bot->Results()) summary["levels"].push_back(r.ToJson());
+    summary["levelProgress"] = StockData::I().Get<PlayerDataSave>(kPlayerDataSaveKey).levelProgress;
+    summary["gameSeconds"] = std::round(runtime.GetTime().GameTime() * 100.0) / 100.0;
+    summary["wallSeconds"] = std::round(wallSeconds * 1000.0) / 1000.0;
+    std::ofstream out(options.summary, std::ios::trunc);
+    out << summary.dump(2) << '\n';
+    if (!out.flush()) {
+      PrintReason("the summary cannot be written to " + options.summary);
       status = kExitFailure;
     }
   }
@@ -172,11 +214,8 @@ int RunRuntime(const Options& options, const fs::path& contentDir, const fs::pat
 }  // namespace
 
 std::optional<std::string> UnavailableReason(const Options& o) {
-  if (o.autoplay) return "--autoplay is not available yet";
-  if (o.ads != AdFill::Simulated) return "--ads is not available yet";
   if (!o.screenshot.empty() && o.headless) return "--screenshot needs the window; it is not available with --headless";
-  if (!o.summary.empty()) return "--summary is not available yet";
-  if (o.headless && !o.frames) return "nothing to run headless without --frames (--autoplay is not available yet)";
+  if (o.headless && !o.frames && !o.autoplay) return "nothing to run headless without --frames or --autoplay";
   return std::nullopt;
 }
 

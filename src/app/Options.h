@@ -26,8 +26,8 @@ inline constexpr int kMinWindowSide = 64;
 inline constexpr int kMaxWindowSide = 16384;
 
 enum class BotMode { Play, Idle };
-// Simulated: --ads not given; the local ad provider keeps its default mode (every ad fills).
-enum class AdFill { Simulated, Fill, NoFill };
+// ProviderDefault: --ads not given; the local ad provider keeps its default mode (every ad fills).
+enum class AdFill { ProviderDefault, Fill, NoFill };
 
 struct Options {
   WindowSize window;
@@ -40,7 +40,7 @@ struct Options {
   std::optional<int> levels;  // finished levels before an autoplay run stops; only with autoplay
   BotMode bot = BotMode::Play;
   bool revive = true;
-  AdFill ads = AdFill::Simulated;
+  AdFill ads = AdFill::ProviderDefault;
   bool fast = false;  // no real-time pacing; always true when headless
   std::optional<uint64_t> frames;  // quit after this many frames
   std::string screenshot;  // PNG written after the last frame; empty: none

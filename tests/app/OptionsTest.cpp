@@ -114,7 +114,7 @@ TEST(ParseOptions, NoArgumentsGiveTheDefaults) {
   EXPECT_FALSE(o.frames.has_value());
   EXPECT_TRUE(o.revive);
   EXPECT_EQ(o.bot, BotMode::Play);
-  EXPECT_EQ(o.ads, AdFill::Simulated);
+  EXPECT_EQ(o.ads, AdFill::ProviderDefault);
   EXPECT_TRUE(o.dataDir.empty());
   EXPECT_TRUE(o.contentDir.empty());
 }

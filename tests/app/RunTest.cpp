@@ -44,12 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Unavailable,
     ::testing::Values(UnavailableCase{{}, ""},
                       UnavailableCase{{"--window", "800x600", "--fast", "--fullscreen"}, ""},
-                      UnavailableCase{{"--headless", "--autoplay", "--levels", "3"}, "--autoplay is not"},
-                      UnavailableCase{{"--headless", "--ads", "fill", "--frames", "1"}, "--ads is not"},
+                      UnavailableCase{{"--headless", "--autoplay", "--levels", "3"}, ""},
+                      UnavailableCase{{"--headless", "--ads", "nofill", "--frames", "1"}, ""},
                       UnavailableCase{{"--headless", "--screenshot", "a.png", "--frames", "1"}, "--screenshot needs the window"},
                       UnavailableCase{{"--screenshot", "a.png", "--frames", "1"}, ""},
-                      UnavailableCase{{"--headless", "--summary", "a.json", "--frames", "1"}, "--summary is not"},
-                      UnavailableCase{{"--headless"}, "without --frames"},
+                      UnavailableCase{{"--headless", "--summary", "a.json", "--frames", "1"}, ""},
+                      UnavailableCase{{"--headless"}, "without --frames or --autoplay"},
                       UnavailableCase{{"--headless", "--frames", "5", "--seed", "3", "--window", "300x600"}, ""}));
 
 // Counts what the frame loop drives, as an independent observer.

@@ -8,6 +8,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/PointerReceiver.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiRect.h"
@@ -326,6 +327,50 @@ std::optional<glm::vec2> UiSystem::LocateControl(std::string_view name) {
     if (g && ReceiverOf(*g) == want) return centre;
   }
   return std::nullopt;
+}
+
+namespace {
+
+void AppendLabels(const Node& n, std::string& out) {
+  if (!n.ActiveInHierarchy()) return;
+  if (const Text* t = n.GetComponent<Text>(); t && t->IsActiveAndEnabled() && !t->text.empty()) {
+    if (!out.empty()) out += ' ';
+    out += t->text;
+  }
+  for (const Node* c : n.Children()) AppendLabels(*c, out);
+}
+
+void CollectReceivers(Node& n, std::vector<std::pair<Node*, Component*>>& out) {
+  if (!n.ActiveInHierarchy()) return;
+  if (Component* r = ReactingReceiverOn(n)) out.emplace_back(&n, r);
+  for (Node* c : n.Children()) CollectReceivers(*c, out);
+}
+
+}  // namespace
+
+void UiSystem::VisibleControls(std::vector<VisibleControl>& out) {
+  out.clear();
+  Refresh();
+  std::vector<Canvas*> roots;
+  RootCanvases(roots);
+  std::vector<std::pair<Node*, Component*>> receivers;
+  for (Canvas* c : roots) CollectReceivers(c->GetNode(), receivers);
+  if (receivers.empty()) return;
+  std::vector<DrawEntry> entries;
+  Collect(entries, nullptr);
+  for (const auto& [n, want] : receivers) {
+    const UiRect* r = n->GetComponent<UiRect>();
+    if (!r) continue;
+    const auto corners = r->WorldCorners();
+    const glm::vec2 centre = (corners[0] + corners[2]) * 0.5f;
+    const Graphic* g = TopmostAt(entries, centre);
+    if (!g || ReceiverOf(*g) != want) continue;
+    VisibleControl v;
+    v.node = n;
+    v.centre = centre;
+    AppendLabels(*n, v.label);
+    out.push_back(std::move(v));
+  }
 }
 
 void UiSystem::ConnectScriptedInput(ScriptedInput& input) {

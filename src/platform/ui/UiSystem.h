@@ -20,6 +20,7 @@
 #include <glm/glm.hpp>
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -67,6 +68,16 @@ class UiSystem final : public RuntimeSystem {
   std::optional<glm::vec2> LocateControl(std::string_view name);
   // Lets the scripted input tap controls by name. The script must not outlive the runtime.
   void ConnectScriptedInput(ScriptedInput& input);
+
+  // A control a finger could press now, as a player sees it: where it is and what it says.
+  struct VisibleControl {
+    Handle<Node> node;
+    std::string label;  // the texts of the active labels on and under the control, joined by spaces
+    glm::vec2 centre{0.f};  // screen pixels
+  };
+  // Every reacting control whose centre a press would reach now (not covered, not disabled), in
+  // drawing order; `out` is cleared first.
+  void VisibleControls(std::vector<VisibleControl>& out);
 
   TextInput* FocusedInput() const;
   // Pointer state of a receiver, for the controls' looks.
