@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <sys/resource.h>
 #include <fstream>
 #include <filesystem>
 #include <iostream>
@@ -46,6 +47,17 @@ constexpr uintmax_t kMaxLogBytes = 4u << 20;
 volatile std::sig_atomic_t g_stopSignal = 0;
 
 void OnStopSignal(int signal) { g_stopSignal = signal; }
+
+// Taken while the program's static objects are made, before main: the start-up time reported in
+// the log then covers nearly all of the process's own start.
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+std::chrono::steady_clock::time_point ProcessStart() { return g_processStart; }
+
+double PeakResidentMegabytes() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0.0;
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
 
 // Ends the frame loop cleanly on Ctrl-C or a termination request, so that shutdown work (flushing
 // the store, closing the log) still runs. Restores the previous handlers when it goes away.
@@ -151,6 +163,7 @@ int RunRuntime(const Options& options, const fs::path& contentDir, const fs::pat
     bot->onLevelFinished = [](const BotLevelResult& r) { std::cout << r.Line() << std::endl; };
   }
   const auto wallStart = std::chrono::steady_clock::now();
+  uint64_t loopChecks = 0;
 
   FrameLoopSettings loop;
   loop.frameRate = kTargetFrameRate;
@@ -168,6 +181,11 @@ int RunRuntime(const Options& options, const fs::path& contentDir, const fs::pat
         Log::Warning("screenshot failed: " + error);
       }
     }
+    // Checked before every frame, so the second check follows the first frame.
+    if (++loopChecks == 2) {
+      Log::Infof("first frame after {:.1f} ms since start-up",
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ProcessStart()).count());
+    }
     if (bot) {
       if (bot->Done() || bot->Stalled()) return true;
       bot->Think();
@@ -175,7 +193,8 @@ int RunRuntime(const Options& options, const fs::path& contentDir, const fs::pat
     return g_stopSignal != 0 || (desktop && desktop->QuitRequested());
   });
   const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  Log::Infof("run ended after {} frames, {:.2f} s of game time", frames, runtime.GetTime().GameTime());
+  Log::Infof("run ended after {} frames, {:.2f} s of game time, {:.2f} s of wall time, peak resident {:.1f} MB", frames,
+             runtime.GetTime().GameTime(), wallSeconds, PeakResidentMegabytes());
   int status = kExitSuccess;
   if (desktop && !options.screenshot.empty()) {
     std::string error;
