@@ -4,21 +4,31 @@
 #   ./test.sh              build/, warnings as errors
 #   ./test.sh --sanitize   the same with AddressSanitizer and UndefinedBehaviorSanitizer, in
 #                          build-sanitize/
+#   ./test.sh --fuzz SECONDS  builds the libFuzzer targets with clang (build-fuzz/) and runs each
+#                          for SECONDS
 set -euo pipefail
 cd "$(dirname "$0")"
 
 dir=build
 sanitize=OFF
-for arg in "$@"; do
-  case "$arg" in
+while [ $# -gt 0 ]; do
+  case "$1" in
     --sanitize) dir=build-sanitize; sanitize=ON ;;
+    --fuzz)
+      if [ $# -lt 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
+        echo "test.sh: --fuzz needs a number of seconds" >&2
+        exit 2
+      fi
+      scripts/install-deps.sh
+      exec scripts/fuzz.sh "$2" ;;
     -h|--help)
-      sed -n '2,6s/^# \{0,1\}//p' "$0"
+      sed -n '2,8s/^# \{0,1\}//p' "$0"
       exit 0 ;;
     *)
-      echo "test.sh: unknown option $arg (only --sanitize)" >&2
+      echo "test.sh: unknown option $1 (--sanitize or --fuzz SECONDS)" >&2
       exit 2 ;;
   esac
+  shift
 done
 
 scripts/install-deps.sh

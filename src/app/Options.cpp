@@ -129,6 +129,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   app.add_option("--frames", raw.frames, "quit after N frames")->type_name("N");
   app.add_option("--screenshot", o.screenshot, "write the last frame as PNG before quitting")->type_name("FILE");
   app.add_option("--summary", o.summary, "write a JSON summary of the run")->type_name("FILE");
+  app.add_flag("--dev", o.dev, "open the developer panel at start (F1 toggles it)");
 
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());

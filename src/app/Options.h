@@ -45,6 +45,7 @@ struct Options {
   std::optional<uint64_t> frames;  // quit after this many frames
   std::string screenshot;  // PNG written after the last frame; empty: none
   std::string summary;     // JSON summary of the run; empty: none
+  bool dev = false;        // the developer panel is open from the start
 };
 
 struct ParseResult {

@@ -1,5 +1,6 @@
 // The real executable, as a user starts it.
 #include "app/TempDir.h"
+#include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -20,43 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-Outcome RunProgram(const test::TempDir& tmp, std::vector<std::string> args) {
-  const fs::path outPath = tmp.Path() / "stdout.txt", errPath = tmp.Path() / "stderr.txt";
-  args.insert(args.begin(), CG_CLOUDGUNNER_EXE);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  Outcome o;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
-  if (spawned != 0) return o;
-  int wstatus = 0;
-  EXPECT_EQ(waitpid(pid, &wstatus, 0), pid);
-  o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  o.out = ReadAll(outPath);
-  o.err = ReadAll(errPath);
-  return o;
-}
+using test::Outcome;
+using test::ReadAll;
+using test::RunProgram;
 
 TEST(EndToEnd, VersionGoesToStdout) {
   test::TempDir tmp;
