@@ -23,9 +23,11 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -133,8 +135,8 @@ void BuildScene(Runtime& rt, RenderWorld& world) {
     MeshPart part;
     part.primitive.shape = shapes[i % 5];
     part.primitive.size = glm::vec3(1.6f);
-    part.primitive.segments = 12;
-    part.primitive.rings = 6;
+    part.primitive.segments = std::getenv("XB_SEG") ? std::atoi(std::getenv("XB_SEG")) : 12;
+    part.primitive.rings = std::getenv("XB_SEG") ? std::max(2, std::atoi(std::getenv("XB_SEG"))/2) : 6;
     r->parts.push_back(part);
     r->SetSharedMaterial(materials[(i / 5) % 4]);
     if (i % 5 == 0) n->AddComponent<Turner>();
@@ -232,6 +234,7 @@ struct Bench {
     DesktopSettings s;
     s.window = {kWidth, kHeight, false, false, "Cloudgunner render bench"};
     s.audio = false;
+    if (std::getenv("XB_SMAP")) s.shadowMapSize = std::atoi(std::getenv("XB_SMAP"));
     std::string error;
     desktop = OpenDesktop(*rt, s, &error);
     if (!desktop) {
@@ -239,15 +242,17 @@ struct Bench {
       return false;
     }
     RenderWorld& world = RenderWorld::Of(*rt);
-    BuildScene(*rt, world);
-    BuildCanvas(*rt);
+    if (!std::getenv("XB_NOSCENE")) BuildScene(*rt, world);
+    if (!std::getenv("XB_NOCANVAS")) BuildCanvas(*rt);
+    if (std::getenv("XB_NOSHADOW")) world.Quality().shadows = ShadowQuality::Disable;
     Node* cam = rt->CreateNode("Main Camera");
     cam->SetTag("MainCamera");
     cam->SetLocalPosition({0.f, 12.f, -14.f});
     cam->SetLocalEulerAngles({22.f, 0.f, 0.f});
     camera = cam->AddComponent<Camera>();
     camera->farClipPlane = 200.f;
-    if (sceneBuffer) {
+    if (std::getenv("XB_NOCAM")) camera->SetEnabled(false);
+    if (sceneBuffer && !std::getenv("XB_NOBLIT")) {
       auto buffer = std::make_shared<RenderTexture>(kWidth / 4, kHeight / 4, 24, RenderTextureFormat::Default, "SceneBuffer");
       buffer->SetFilter(FilterMode::Point);
       camera->targetTexture = buffer;
@@ -264,12 +269,24 @@ struct Bench {
   }
 };
 
+double ProcessCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 void Run(benchmark::State& state, bool sceneBuffer) {
   Bench b;
   if (!b.Open(state, sceneBuffer)) return;
+  const double cpuBefore = ProcessCpuMs();
   for (auto _ : state) b.rt->Frame(1.0 / 30.0);
+  const double cpuPerFrame = (ProcessCpuMs() - cpuBefore) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
   const GlFrameStats& s = b.desktop->Renderer().Stats();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  // Milliseconds of processor time per frame summed over every thread (the rasteriser's included):
+  // what a frame costs whatever else the machine is doing.
+  state.counters["cpuMsPerFrame"] = cpuPerFrame;
   state.counters["draws"] = s.drawCalls;
   state.counters["instances"] = s.instances;
   state.counters["particles"] = s.particles;

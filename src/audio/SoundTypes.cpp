@@ -1,9 +1,20 @@
 #include "audio/SoundTypes.h"
 
+#include "audio/GamePlayMusicController.h"
+#include "audio/MusicController.h"
+#include "audio/SynthClip.h"
+#include "audio/UIExtraSound.h"
 #include "platform/content/TypeRegistry.h"
 
 namespace cg {
 
-void RegisterSoundTypes(TypeRegistry& registry) { (void)registry; }
+void RegisterSoundTypes(TypeRegistry& registry) {
+  registry.RegisterAsset<SynthClip>("SynthClip");
+  registry.RegisterComponent<UIExtraSound>("UIExtraSound");
+  registry.RegisterComponent<SoundClipBinding>("SoundClipBinding");
+  registry.RegisterComponent<GamePlayMusicController>("GamePlayMusicController");
+  registry.RegisterComponent<MusicController>("MusicController");
+  registry.RegisterComponent<MuteAudioListner>("MuteAudioListner");
+}
 
 }  // namespace cg

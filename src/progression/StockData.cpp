@@ -28,6 +28,26 @@ std::string StockData::ReadText(KeyValueStore& store, std::string_view key) {
   return text;
 }
 
+namespace {
+
+// The reader's reason quotes the text it stopped at; a damaged record may hold anything there, so
+// the log gets one short printable line.
+std::string Printable(const std::string& why) {
+  constexpr size_t kMaxReason = 160;
+  std::string out;
+  for (char c : why) {
+    if (out.size() >= kMaxReason) {
+      out += "...";
+      break;
+    }
+    const auto u = static_cast<unsigned char>(c);
+    out += (u >= 0x20 && u < 0x7f) ? c : '?';
+  }
+  return out;
+}
+
+}  // namespace
+
 void StockData::KeepUnreadable(KeyValueStore& store, std::string_view key, const std::string& text,
                                const std::string& why) {
   // An earlier copy may hold other lost progress; never put this one over it.
@@ -37,7 +57,7 @@ void StockData::KeepUnreadable(KeyValueStore& store, std::string_view key, const
   store.SetString(copyKey, text);
   Log::Warningf("stored record '{}' cannot be read ({}); the game continues from a fresh record, and the stored "
                 "text is kept under '{}' (restore it there by hand once it is repaired)",
-                key, why, copyKey);
+                key, Printable(why), copyKey);
 }
 
 void StockData::WrongType(std::string_view key) {

@@ -46,7 +46,11 @@ const Json* StoredReader::Find(std::string_view name) const {
 
 void StoredReader::Fail(std::string_view name, const char* expected, const Json& got) {
   if (!_why.empty()) return;
-  std::string shown = got.dump();
+  // Only scalars are quoted: an array or object may be nested deeply enough for a recursive dump to
+  // exhaust the stack, and a long one would flood the log. Bytes that are not UTF-8 are replaced.
+  std::string shown = got.is_structured()
+                          ? std::string(got.is_array() ? "an array" : "an object")
+                          : got.dump(-1, ' ', false, Json::error_handler_t::replace);
   if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
   _why = fmt::format("member '{}' should be {}, but is {}", name, expected, shown);
 }

@@ -1,10 +1,14 @@
 #pragma once
-// Stub of the gameplay analytics, built for the game flow: the level start and level finish
-// events are reported as their contract says (names, parameter keys and order, the level counter
-// in the store). The advertisement events and the social SDK start-up are left to the analytics
-// issue, which completes this class.
+// The gameplay events reported to the analytics service (Runtime::Services().analytics): the start
+// and the end of every level and every step of an advertisement. Names, parameter keys, their
+// order and their types are a contract with the dashboards: change none of them.
+//
+// The level counter lives in the key-value store under "gamesPlayedSaveName" and survives
+// restarts; what the end-of-level event repeats from the start-of-level event lives in the
+// scene's instance.
 #include "platform/content/Reflect.h"
 #include "platform/scene/Component.h"
+#include "platform/services/Analytics.h"
 
 #include <string>
 #include <string_view>
@@ -27,6 +31,11 @@ class GameplayAnalytics final : public Component {
   // "Level_finish": level_count, result, time (whole seconds since the start), progress,
   // level_number, level_name, level_loop (those of the last start).
   void SendLevelFinishEvent(const std::string& result, int percentComplete);
+  // The event named `state` ("rv_initiated", "rv_showed", "inter_initiated", "inter_showed") with
+  // "placement", then "commentary" only when addParameter is not empty.
+  void AdsShowing(const std::string& state, const std::string& placement, const std::string& addParameter);
+  // The same event shape as AdsShowing, kept for interstitial call sites.
+  void InterShowing(const std::string& state, const std::string& placement, const std::string& addParameter);
 
   void Awake() override;
   void OnDestroy() override;
@@ -35,6 +44,8 @@ class GameplayAnalytics final : public Component {
 
  private:
   static inline Handle<GameplayAnalytics> _instance;
+  void Report(const std::string& event, const AnalyticsParams& params);
+
   double startTimeStump = 0.0;
   int lastLevelNumber = 0;
   int lastLevelLoop = 0;

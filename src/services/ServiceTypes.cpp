@@ -1,9 +1,16 @@
 #include "services/ServiceTypes.h"
 
 #include "platform/content/TypeRegistry.h"
+#include "services/AdsManager.h"
+#include "services/HomeScreen.h"
+#include "services/SocialSdkStartup.h"
 
 namespace cg {
 
-void RegisterServiceTypes(TypeRegistry& registry) { (void)registry; }
+void RegisterServiceTypes(TypeRegistry& registry) {
+  registry.RegisterComponent<AdsManager>("AdsManager");
+  registry.RegisterComponent<HomeScreen>("HomeScreen");
+  registry.RegisterComponent<SocialSdkStartup>("SocialSdkStartup");
+}
 
 }  // namespace cg

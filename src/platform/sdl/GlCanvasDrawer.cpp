@@ -176,9 +176,25 @@ bool CanvasDrawer::CoversScreen(const UiDrawList& list, glm::ivec2 screen) const
   return lo.x <= 0.f && lo.y <= 0.f && hi.x >= static_cast<float>(screen.x) && hi.y >= static_cast<float>(screen.y);
 }
 
-void CanvasDrawer::Draw(const UiDrawList& list, glm::ivec2 screen, const ObjectTable& objects, uint64_t frame) {
+const Texture* CanvasDrawer::FullScreenPicture(const UiDrawList& list, glm::ivec2 screen) const {
+  if (!CoversScreen(list, screen)) return nullptr;
+  const UiDrawCommand& cmd = list.commands.front();
+  if (!cmd.texture || cmd.texture->Kind() != TextureKind::Render) return nullptr;
+  const glm::vec2 size(screen);
+  for (uint32_t i = cmd.first; i < cmd.first + 6; ++i) {
+    const UiVertex& v = list.vertices[i];
+    if (v.color.r < 1.f || v.color.g < 1.f || v.color.b < 1.f) return nullptr;
+    // Each corner of the screen shows the same corner of the picture.
+    const glm::vec2 corner(v.position.x > 0.f ? 1.f : 0.f, v.position.y > 0.f ? 1.f : 0.f);
+    if (v.position != corner * size || v.uv != corner) return nullptr;
+  }
+  return cmd.texture;
+}
+
+void CanvasDrawer::Draw(const UiDrawList& list, glm::ivec2 screen, const ObjectTable& objects, uint64_t frame,
+                        bool skipFirst) {
   _stats = {};
-  if (list.commands.empty() || screen.x <= 0 || screen.y <= 0) return;
+  if (list.commands.size() <= (skipFirst ? 1u : 0u) || screen.x <= 0 || screen.y <= 0) return;
   const auto add = [&](uint32_t texture, bool blend, uint32_t first) {
     const uint32_t count = static_cast<uint32_t>(_vertices.size()) - first;
     if (count == 0) return;
@@ -194,7 +210,8 @@ void CanvasDrawer::Draw(const UiDrawList& list, glm::ivec2 screen, const ObjectT
     _vertices.clear();
     _batches.clear();
     _stats = {};
-    for (const UiDrawCommand& cmd : list.commands) {
+    for (size_t c = skipFirst ? 1 : 0; c < list.commands.size(); ++c) {
+      const UiDrawCommand& cmd = list.commands[c];
       const uint32_t first = static_cast<uint32_t>(_vertices.size());
       if (cmd.kind == UiDrawCommand::Kind::Text) {
         AddText(cmd, list);

@@ -43,10 +43,15 @@ class CanvasDrawer {
 
   // Draws the list into the bound frame buffer, `screen` pixels large. `objects` resolves the
   // commands' graphics, so that textures they show are kept alive by their owners.
-  void Draw(const UiDrawList& list, glm::ivec2 screen, const ObjectTable& objects, uint64_t frame);
+  // `skipFirst` leaves the list's first command out (already put on screen by a blit).
+  void Draw(const UiDrawList& list, glm::ivec2 screen, const ObjectTable& objects, uint64_t frame,
+            bool skipFirst = false);
   // Whether the list starts with an opaque rectangle over the whole screen (a full-screen scene
   // buffer), so that nothing below it can show.
   bool CoversScreen(const UiDrawList& list, glm::ivec2 screen) const;
+  // The render texture that the list's first command shows untinted, whole and exactly over the
+  // whole screen (a scene buffer), so that it can be copied there instead of drawn; null otherwise.
+  const Texture* FullScreenPicture(const UiDrawList& list, glm::ivec2 screen) const;
   const CanvasStats& Stats() const { return _stats; }
 
  private:

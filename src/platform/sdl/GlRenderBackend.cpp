@@ -32,8 +32,34 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 namespace cg {
-
+namespace {
+struct XbProf {
+  bool on = std::getenv("XB_PROF") != nullptr;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  std::map<std::string, double> acc;
+  int frames = 0;
+  void Mark(const char* n) {
+    if (!on) return;
+    glFinish();
+    auto now = std::chrono::steady_clock::now();
+    acc[n] += std::chrono::duration<double, std::milli>(now - last).count();
+    last = now;
+  }
+  void EndFrame() {
+    if (!on) return;
+    if (++frames % 100 == 0) {
+      for (auto& [k, v] : acc) std::fprintf(stderr, "%s=%.2f ", k.c_str(), v / 100);
+      std::fprintf(stderr, "\n");
+      acc.clear();
+    }
+  }
+} g_prof;
+}
 namespace {
 
 using gl::ProgramKind;
@@ -436,10 +462,15 @@ struct GlRenderBackend::Impl {
     // Without a camera on the screen only the canvas covers it, perhaps wholly (a scene buffer
     // shown full screen), in which case clearing would be wasted work.
     if (!screenDrawn && !canvas.CoversScreen(drawList, ScreenSize())) ClearScreen(false);
+    // A scene buffer shown over the whole screen is copied there: the rasteriser's copy is several
+    // times cheaper than drawing a textured quad of a few million pixels.
+    const bool blitted = !screenDrawn && ui && BlitFullScreenPicture();
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (ui) {
-      canvas.Draw(drawList, ScreenSize(), world.GetRuntime().Objects(), frame);
+      g_prof.Mark("5precanvas");
+      canvas.Draw(drawList, ScreenSize(), world.GetRuntime().Objects(), frame, blitted);
+      g_prof.Mark("6canvas");
       stats.canvasBatches = canvas.Stats().batches;
       stats.canvasVertices = canvas.Stats().vertices;
       stats.glyphs = canvas.Stats().glyphs;
@@ -448,10 +479,28 @@ struct GlRenderBackend::Impl {
     stats.textureUploads = textures.Uploads();
     CheckErrors();
     if (present) window.SwapBuffers();
+    g_prof.Mark("7swap");
+    g_prof.EndFrame();
     if (frame % kSweepInterval == 0) {
       meshes.Sweep();
       textures.Sweep(frame);
     }
+  }
+
+  bool BlitFullScreenPicture() {
+    const Texture* picture = canvas.FullScreenPicture(drawList, ScreenSize());
+    if (!picture) return false;
+    const gl::TextureGpu* gpu = textures.Find(picture);
+    if (!gpu || !gpu->fbo || gpu->version != picture->Version() || gpu->format == static_cast<int>(RenderTextureFormat::Depth))
+      return false;
+    const glm::ivec2 screen = ScreenSize();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu->fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, gpu->width, gpu->height, 0, 0, screen.x, screen.y, GL_COLOR_BUFFER_BIT,
+                      picture->Filter() == FilterMode::Point ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ++stats.drawCalls;
+    return true;
   }
 
   void CheckErrors() {
@@ -503,7 +552,9 @@ struct GlRenderBackend::Impl {
     const RenderEnvironment& env = world.Environment();
     const bool hasOutlines = target.stencil && !world.Outlines().empty();
 
+    g_prof.Mark("0pre");
     Clear(camera, env, viewProj, eye, hasOutlines);
+    g_prof.Mark("1clear");
     if (target.texture && (camera.clearFlags == CameraClear::Skybox || camera.clearFlags == CameraClear::SolidColor))
       target.texture->opaque = ClearsOpaque(camera, env);
 
@@ -513,7 +564,9 @@ struct GlRenderBackend::Impl {
     if (hasOutlines) GatherOutlines(world);
 
     ShadowSetup shadow;
+    g_prof.Mark("2build");
     if (NeedsShadows()) shadow = RenderShadowMap(world, camera, lights, target);
+    g_prof.Mark("3shadow");
 
     UploadFrameData();
 
@@ -564,6 +617,7 @@ struct GlRenderBackend::Impl {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 
+    g_prof.Mark("4scene");
     if (hasOutlines) DrawOutlines(target);
 
     glDisable(GL_CULL_FACE);

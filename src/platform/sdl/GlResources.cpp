@@ -239,6 +239,12 @@ void TextureCache::Upload(const Texture2D& t, TextureGpu& e) {
   ++_uploads;
 }
 
+const TextureGpu* TextureCache::Find(const Texture* t) const {
+  if (!t) return nullptr;
+  const auto it = _textures.find(t->Id());
+  return it == _textures.end() ? nullptr : &it->second;
+}
+
 bool TextureCache::IsOpaque(const Texture* t) const {
   if (!t) return true;
   const auto it = _textures.find(t->Id());

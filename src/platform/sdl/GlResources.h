@@ -97,6 +97,8 @@ class TextureCache {
   // After drawing into a target: resolves multisampling and builds mipmaps.
   void FinishTarget(TextureGpu& target);
 
+  // The GPU copy of a texture, if it has one.
+  const TextureGpu* Find(const Texture* texture) const;
   // Whether the texture's GPU copy is known to be opaque (false when unknown).
   bool IsOpaque(const Texture* texture) const;
 

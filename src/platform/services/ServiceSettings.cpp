@@ -31,6 +31,13 @@ std::optional<std::string> Env(const char* name) {
   return std::string(v);
 }
 
+// The JSON reader's reason quotes the text it stopped at ("last read: '...'"), which in this file
+// may be a secret: only the position and the kind of fault are kept.
+std::string WithoutQuotedText(const std::string& reason) {
+  const size_t quote = reason.find("; last read:");
+  return quote == std::string::npos ? reason : reason.substr(0, quote);
+}
+
 std::string StringAt(const Json& j, const char* a, const char* b) {
   if (!j.is_object() || !j.contains(a) || !j[a].is_object() || !j[a].contains(b) || !j[a][b].is_string()) return {};
   return j[a][b].get<std::string>();
@@ -47,7 +54,7 @@ ServiceSettings LoadServiceSettings(const std::string& dataDir) {
     if (auto parsed = ReadJsonFile(path, &err)) {
       j = std::move(*parsed);
     } else {
-      Log::Warning("settings.json cannot be read, using the default service settings: " + err);
+      Log::Warning("settings.json cannot be read, using the default service settings: " + WithoutQuotedText(err));
     }
   }
   std::string key = Env(kEnvAdSdkKey).value_or(StringAt(j, "ads", "sdkKey"));

@@ -123,8 +123,12 @@ class SqliteStore final : public BufferedStore {
   // never deletes a file: a file that cannot be opened or fails its checks is renamed, with its
   // side files, to store.sqlite3.corrupt-<unix seconds> (error logged) and a fresh file started;
   // if no file can be used at all, the result is a MemoryStore whose flushes fail, so the game
-  // runs without saving (error logged). A row that is not a value of its type is skipped with a
-  // warning and stays in the file until its key is set or deleted.
+  // runs without saving (error logged). A file that can be read but not written is not set aside:
+  // its rows are loaded into a MemoryStore whose flushes fail (error logged), so the game plays on
+  // from the stored progress without saving. A table whose declared column types would change
+  // values on the way in or out (a key that is not TEXT, a value with a type) counts as failing
+  // the checks. A row that is not a value of its type is skipped with a warning and stays in the
+  // file until its key is set or deleted.
   static std::unique_ptr<KeyValueStore> Open(const std::string& dir);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;

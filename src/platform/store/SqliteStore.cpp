@@ -46,6 +46,7 @@ enum class Failure {
   None,
   Unusable,  // the file is damaged or not ours: set it aside and start fresh
   InUse,     // another connection holds it, or the process is out of memory: leave it alone
+  ReadOnly,  // sound as far as we know, but we may not write it: read it, never set it aside
 };
 
 Failure Classify(int rc) {
@@ -107,6 +108,19 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// The column affinity SQLite derives from a declared type, by its documented rules.
+enum class Affinity { Integer, Text, Blob, Real, Numeric };
+
+Affinity AffinityOf(const std::string& declared) {
+  const std::string t = Lower(declared);
+  auto has = [&](const char* part) { return t.find(part) != std::string::npos; };
+  if (has("int")) return Affinity::Integer;
+  if (has("char") || has("clob") || has("text")) return Affinity::Text;
+  if (t.empty() || has("blob")) return Affinity::Blob;
+  if (has("real") || has("floa") || has("doub")) return Affinity::Real;
+  return Affinity::Numeric;
+}
+
 // The table must be one we can read and upsert into: exactly the columns key, type, value, with
 // key the primary key. A missing table is created (the database is sound, just new to us).
 bool CheckSchema(Attempt& a) {
@@ -136,11 +150,23 @@ bool CheckSchema(Attempt& a) {
   std::string primaryKey;
   int primaryKeyColumns = 0;
   int count = 0;
+  std::string badType;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     ++count;
     const unsigned char* n = sqlite3_column_text(stmt, 1);
     std::string name = Lower(n ? reinterpret_cast<const char*>(n) : "");
     columns.insert(name);
+    const unsigned char* d = sqlite3_column_text(stmt, 2);
+    const std::string declared = d ? reinterpret_cast<const char*>(d) : "";
+    // A key column of another affinity turns keys that look like numbers into numbers (or, as the
+    // rowid of INTEGER PRIMARY KEY, refuses text keys), and a value column with any affinity but
+    // none converts between text and numbers: either way a flush would fail or a saved value would
+    // come back as another type and be skipped.
+    if (badType.empty() && name == "key" && AffinityOf(declared) != Affinity::Text) {
+      badType = "column key is declared '" + declared + "', not TEXT";
+    } else if (badType.empty() && name == "value" && AffinityOf(declared) != Affinity::Blob) {
+      badType = "column value is declared '" + declared + "'; it must have no type, so values keep their own";
+    }
     if (sqlite3_column_int(stmt, 5) != 0) {
       ++primaryKeyColumns;
       primaryKey = name;
@@ -152,6 +178,7 @@ bool CheckSchema(Attempt& a) {
       primaryKey != "key") {
     return a.Fail(Failure::Unusable, "table kv does not have the columns (key PRIMARY KEY, type, value)");
   }
+  if (!badType.empty()) return a.Fail(Failure::Unusable, "table kv: " + badType);
   return true;
 }
 
@@ -273,7 +300,7 @@ bool TryOpen(Attempt& a, const std::string& path) {
   if (rc != SQLITE_OK) return a.FailSql(rc, "opening");
   sqlite3_extended_result_codes(a.db, 1);
   sqlite3_busy_timeout(a.db, kBusyTimeoutMs);
-  if (sqlite3_db_readonly(a.db, "main") == 1) return a.Fail(Failure::Unusable, "the file is read-only");
+  if (sqlite3_db_readonly(a.db, "main") == 1) return a.Fail(Failure::ReadOnly, "the file is read-only");
 
   // The first statement that reads the file; a file that is not a database fails here.
   rc = Exec(a.db, "SELECT count(*) FROM sqlite_master");
@@ -351,6 +378,41 @@ std::unique_ptr<KeyValueStore> Unsaved(const std::string& dir) {
   return store;
 }
 
+// A file we may read but not write keeps the player's progress: it is loaded into memory, so the
+// game plays on from it, and every flush fails (logged) instead of the file being set aside as
+// damaged. Null when it cannot even be read; the caller then runs unsaved on nothing.
+std::unique_ptr<KeyValueStore> ReadOnlyCopy(const std::string& path, std::string& why) {
+  Attempt a;
+  int rc = sqlite3_open_v2(path.c_str(), &a.db, SQLITE_OPEN_READONLY, nullptr);
+  bool ok = rc == SQLITE_OK || a.FailSql(rc, "opening read-only");
+  if (ok) {
+    sqlite3_extended_result_codes(a.db, 1);
+    sqlite3_busy_timeout(a.db, kBusyTimeoutMs);
+    std::string damage;
+    rc = CheckIntegrity(a.db, damage);
+    ok = rc == SQLITE_OK || a.FailSql(rc, "checking integrity");
+    if (ok && !damage.empty()) ok = a.Fail(Failure::Unusable, "integrity check: " + damage);
+  }
+  std::string table;
+  if (ok) {
+    rc = Exec(a.db, "SELECT type FROM sqlite_master WHERE lower(name) = 'kv'", &table);
+    ok = rc == SQLITE_OK || a.FailSql(rc, "reading the schema");
+  }
+  // A database without the table holds nothing of ours; one with a table we cannot read is left
+  // as it is, since nothing is written to it this session anyway.
+  if (ok && !table.empty()) ok = CheckSchema(a) && LoadRows(a, path);
+  a.Close();
+  if (!ok) {
+    why = a.reason;
+    return nullptr;
+  }
+  StoreValues values;
+  for (auto& [key, value] : a.rows) values.insert_or_assign(std::move(key), std::move(value));
+  auto store = std::make_unique<MemoryStore>(std::move(values));
+  store->SetFlushFails(true, path + " is read-only; this session is not saved");
+  return store;
+}
+
 }  // namespace
 
 std::unique_ptr<KeyValueStore> SqliteStore::Open(const std::string& dir) {
@@ -379,6 +441,18 @@ std::unique_ptr<KeyValueStore> SqliteStore::Open(const std::string& dir) {
       return store;
     }
     a.Close();
+    if (a.failure == Failure::ReadOnly) {
+      std::string why;
+      std::unique_ptr<KeyValueStore> copy = ReadOnlyCopy(path, why);
+      if (!copy) {
+        Log::Errorf("Store: {} is read-only and cannot be read ({}); the game runs without saving this session. "
+                    "Make the file and {} writable.", path, why, dir);
+        return Unsaved(dir);
+      }
+      Log::Errorf("Store: {} is read-only; progress is loaded from it, but nothing is saved this session. Make "
+                  "the file and {} writable and restart.", path, dir);
+      return copy;
+    }
     if (a.failure == Failure::InUse) {
       Log::Errorf("Store: {} is in use ({}); the game runs without saving this session. Close any other "
                   "instance of the game and restart.", path, a.reason);

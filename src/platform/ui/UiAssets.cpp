@@ -20,6 +20,11 @@ Sprite* UiAssets::AddSprite(std::unique_ptr<Sprite> sprite) {
   return slot.get();
 }
 
+Sprite* UiAssets::FindRegisteredSprite(std::string_view name) const {
+  auto it = _sprites.find(name);
+  return it == _sprites.end() ? nullptr : it->second.get();
+}
+
 Sprite* UiAssets::FindSprite(std::string_view name) {
   if (name.empty()) return nullptr;
   if (auto it = _sprites.find(name); it != _sprites.end()) return it->second.get();

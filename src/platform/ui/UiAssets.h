@@ -37,6 +37,8 @@ class UiAssets {
   Sprite* AddSprite(std::unique_ptr<Sprite> sprite);
   // Null (reported once per name) when neither the registry nor the source has it.
   Sprite* FindSprite(std::string_view name);
+  // Only among the sprites added in code; null, without a report, when there is none of that name.
+  Sprite* FindRegisteredSprite(std::string_view name) const;
 
   Font* AddFont(std::unique_ptr<Font> font);
   // The default font for an empty name; for an unknown name the default font, reported once.

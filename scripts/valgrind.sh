@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the program headless under valgrind's memcheck for a short session and fails on memory
+# errors and on definite leaks (memory that nothing points to any more at exit).
+#   scripts/valgrind.sh [FRAMES]     (default 600 frames, 20 s of game time)
+# Builds the program in build-valgrind/ (no sanitizers: they and valgrind exclude each other). The
+# full report is kept in build-valgrind/valgrind.log; the data folder is a fresh temporary one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+frames="${1:-600}"
+if ! [[ "$frames" =~ ^[0-9]+$ ]] || [ "$frames" -eq 0 ]; then
+  echo "usage: scripts/valgrind.sh [FRAMES] (a whole number above 0)" >&2
+  exit 2
+fi
+if ! command -v valgrind >/dev/null 2>&1; then
+  echo "valgrind.sh: valgrind is not installed (apt-get install valgrind)" >&2
+  exit 2
+fi
+
+dir="${CG_VALGRIND_BUILD_DIR:-build-valgrind}"
+jobs="${CG_VALGRIND_BUILD_JOBS:-4}"
+configure=(-S . -B "$dir" -DCG_BUILD_TESTS=OFF -DCG_BUILD_BENCH=OFF -DCG_SANITIZE=OFF)
+if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+  configure+=(-G Ninja)
+fi
+cmake "${configure[@]}" >/dev/null
+cmake --build "$dir" --target cloudgunner --parallel "$jobs"
+
+data="$(mktemp -d "${TMPDIR:-/tmp}/cg-valgrind-XXXXXX")"
+trap 'rm -rf "$data"' EXIT
+log="$dir/valgrind.log"
+
+# Exit status 99 marks memcheck's findings, apart from the program's own failures.
+set +e
+valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
+  --track-origins=yes --num-callers=30 --error-exitcode=99 --log-file="$log" \
+  "$dir/cloudgunner" --headless --frames "$frames" --seed 1 --data-dir "$data"
+status=$?
+set -e
+
+grep -E "definitely lost|ERROR SUMMARY" "$log" | sed 's/^==[0-9]*== /valgrind.sh: /' >&2 || true
+if [ "$status" -eq 99 ]; then
+  echo "valgrind.sh: memcheck found errors or definite leaks; the report is $log" >&2
+  exit 1
+fi
+if [ "$status" -ne 0 ]; then
+  echo "valgrind.sh: the program itself failed with status $status; see $log" >&2
+  exit 1
+fi
+echo "valgrind.sh: no memory errors and no definite leaks in $frames frames" >&2

@@ -1,0 +1,43 @@
+#include "audio/UIExtraSound.h"
+
+#include "audio/SoundDatabase.h"
+#include "audio/SynthClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/Button.h"
+
+namespace cg {
+
+void UIExtraSound::Play() {
+  if (SoundDatabase* sounds = SoundDatabase::Instance()) sounds->Play(_nameSound, 1.f);
+}
+
+void UIExtraSound::Start() {
+  Button* button = GetNode().GetComponent<Button>();
+  if (!button) return;
+  Handle<UIExtraSound> self(this);
+  _button = button;
+  _listener = button->AddListener([self] {
+    if (UIExtraSound* s = self.Get()) s->Play();
+  });
+}
+
+void UIExtraSound::OnDestroy() {
+  if (Button* b = _button.Get()) b->RemoveListener(_listener);
+}
+
+void SoundClipBinding::Awake() {
+  AudioSource* source = GetNode().GetComponent<AudioSource>();
+  if (!source) {
+    Log::Warning("SoundClipBinding on '" + GetNode().Name() + "': needs an AudioSource on the same node");
+    return;
+  }
+  if (const SynthClip* c = clip.Get()) source->clip = c->Clip();
+}
+
+void SoundClipBinding::Reflect(Reflector<SoundClipBinding>& r) {
+  r.Field("clip", &SoundClipBinding::clip).Required().Doc("the SynthClip the source plays");
+}
+
+}  // namespace cg
