@@ -204,6 +204,7 @@ int RunRuntime(const Options& options, const fs::path& contentDir, const fs::pat
     }
   }
   if (bot && bot->Stalled()) {
+    Log::Error("the player bot is stuck; " + bot->DescribeScreen());
     PrintReason(fmt::format("the player bot made no progress for {:.0f} s of game time (see the log)", PlayerBot::kStallSeconds));
     status = kExitFailure;
   }

@@ -146,6 +146,21 @@ void PlayerBot::Track() {
 
 bool PlayerBot::Stalled() const { return _runtime.GetTime().GameTime() - _lastProgressTime > kStallSeconds; }
 
+std::string PlayerBot::DescribeScreen() {
+  std::string out;
+  if (GameController* gc = GameController::instance.Get()) {
+    out += fmt::format("inGame {}, booster chosen {}, match over {}, health {:.0f}; ", gc->inGame,
+                       gc->isBoosterSelected, gc->matchOver, gc->health);
+  }
+  UiSystem::Of(_runtime).VisibleControls(_controls);
+  out += fmt::format("{} visible controls:", _controls.size());
+  for (const auto& c : _controls) {
+    out += fmt::format(" [{} \"{}\" at {:.0f},{:.0f}]", c.node ? c.node->Name() : std::string("?"), c.label, c.centre.x,
+                       c.centre.y);
+  }
+  return out;
+}
+
 // ---- playing ----------------------------------------------------------------------------------
 
 std::optional<glm::vec2> PlayerBot::AimOnScreen() const {

@@ -62,6 +62,10 @@ class PlayerBot {
   bool Stalled() const;
   static constexpr double kStallSeconds = 900.0;
 
+  // What the bot sees now, for the log of a stuck run: the game state and every visible control
+  // with its label.
+  std::string DescribeScreen();
+
   const std::vector<BotLevelResult>& Results() const { return _results; }
   // Called with every level as it finishes.
   std::function<void(const BotLevelResult&)> onLevelFinished;
