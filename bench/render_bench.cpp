@@ -289,6 +289,9 @@ void Run(benchmark::State& state, bool sceneBuffer) {
   state.counters["cpuMsPerFrame"] = cpuPerFrame;
   state.counters["draws"] = s.drawCalls;
   state.counters["instances"] = s.instances;
+  state.counters["triangles"] = s.triangles;
+  state.counters["casters"] = s.shadowCasters;
+  state.counters["shadowTriangles"] = s.shadowTriangles;
   state.counters["particles"] = s.particles;
   state.counters["uiBatches"] = s.canvasBatches;
   state.counters["glyphs"] = s.glyphs;

@@ -43,7 +43,10 @@ fs::path KeptFile() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   cg::Log::SetConsoleEnabled(false);
-  std::string pattern = (fs::temp_directory_path() / "cg-fuzz-store-XXXXXX").string();
+  // Every flush syncs the file; in memory that costs nothing, so the fuzzer runs many times faster.
+  std::error_code shm;
+  const fs::path base = fs::is_directory("/dev/shm", shm) ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string pattern = (base / "cg-fuzz-store-XXXXXX").string();
   if (!mkdtemp(pattern.data())) Fault("no temporary folder");
   g_dir = pattern;
   std::atexit([] {

@@ -16,10 +16,21 @@ seconds="$1"
 dir=build-fuzz
 jobs="${CG_FUZZ_BUILD_JOBS:-4}"
 
-compiler="${CXX_FUZZ:-/usr/bin/clang++}"
-if ! command -v "$compiler" >/dev/null 2>&1; then
-  echo "fuzz.sh: clang++ is needed for libFuzzer (install clang)" >&2
+# The newest clang at hand (or CXX_FUZZ): the content reader's sources need clang 15 or newer,
+# since clang 14 cannot compile libstdc++ 12's <ranges> views.
+compiler="${CXX_FUZZ:-}"
+if [ -z "$compiler" ]; then
+  for candidate in clang++-19 clang++-18 clang++-17 clang++-16 clang++-15 /usr/bin/clang++; do
+    if command -v "$candidate" >/dev/null 2>&1; then compiler="$(command -v "$candidate")"; break; fi
+  done
+fi
+if [ -z "$compiler" ]; then
+  echo "fuzz.sh: clang++ is needed for libFuzzer (install clang-16 and libclang-rt-16-dev)" >&2
   exit 2
+fi
+# A folder configured with another compiler cannot be switched; it is made afresh.
+if [ -f "$dir/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$compiler\$" "$dir/CMakeCache.txt"; then
+  rm -rf "$dir"
 fi
 
 configure=(-S fuzz -B "$dir" -DCMAKE_CXX_COMPILER="$compiler")

@@ -2,8 +2,9 @@
 # Runs the program headless under valgrind's memcheck for a short session and fails on memory
 # errors and on definite leaks (memory that nothing points to any more at exit).
 #   scripts/valgrind.sh [FRAMES]     (default 600 frames, 20 s of game time)
-# Builds the program in build-valgrind/ (no sanitizers: they and valgrind exclude each other). The
-# full report is kept in build-valgrind/valgrind.log; the data folder is a fresh temporary one.
+# Builds the program in build-valgrind/ (no sanitizers: they and valgrind exclude each other), or
+# in CG_VALGRIND_BUILD_DIR. The full report is kept in that folder's valgrind.log; the data folder
+# is a fresh temporary one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,11 +20,16 @@ fi
 
 dir="${CG_VALGRIND_BUILD_DIR:-build-valgrind}"
 jobs="${CG_VALGRIND_BUILD_JOBS:-4}"
-configure=(-S . -B "$dir" -DCG_BUILD_TESTS=OFF -DCG_BUILD_BENCH=OFF -DCG_SANITIZE=OFF)
-if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
-  configure+=(-G Ninja)
+# An existing build folder is used as it is configured (CG_VALGRIND_BUILD_DIR may name any build
+# without sanitizers); a new one gets the program only.
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+  configure=(-S . -B "$dir" -DCG_BUILD_TESTS=OFF -DCG_BUILD_BENCH=OFF -DCG_SANITIZE=OFF)
+  command -v ninja >/dev/null 2>&1 && configure+=(-G Ninja)
+  cmake "${configure[@]}" >/dev/null
+elif grep -q '^CG_SANITIZE:BOOL=ON' "$dir/CMakeCache.txt"; then
+  echo "valgrind.sh: $dir is built with sanitizers, which cannot run under valgrind" >&2
+  exit 2
 fi
-cmake "${configure[@]}" >/dev/null
 cmake --build "$dir" --target cloudgunner --parallel "$jobs"
 
 data="$(mktemp -d "${TMPDIR:-/tmp}/cg-valgrind-XXXXXX")"

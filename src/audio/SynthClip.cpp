@@ -89,6 +89,7 @@ void RenderNote(const SynthClip::Layer& layer, const Note& note, float pitch, No
   const double nyquist = rate * 0.5;
   const double dt = 1.0 / rate;
   const double len = static_cast<double>(note.length);
+  const double noiseRate = static_cast<double>(layer.noiseRate) * pitch;
   const double sweep = len > 1 ? std::pow(f1 / f0, 1.0 / (len - 1)) : 1.0;
   const double hpA = layer.highPass > 0 ? 1.0 / (1.0 + kTwoPi * layer.highPass * dt) : 0.0;
   const double decayStep = layer.decay > 0 ? std::exp(-dt / layer.decay) : 1.0;
@@ -114,9 +115,9 @@ void RenderNote(const SynthClip::Layer& layer, const Note& note, float pitch, No
 
     double v;
     if (layer.wave == SynthClip::Wave::Noise) {
-      // New values at the layer's rate: a low rate gives rumble, the Nyquist rate white noise.
-      holdPhase += fi * dt;
-      if (fi >= nyquist || holdPhase >= 1.0) {
+      // A slow rate holds each value for a while: a rumble rather than a hiss.
+      holdPhase += noiseRate * dt;
+      if (noiseRate <= 0 || noiseRate >= rate || holdPhase >= 1.0) {
         held = noise.Next();
         holdPhase -= std::floor(holdPhase);
       }

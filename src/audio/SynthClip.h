@@ -13,7 +13,8 @@
 //
 // A layer plays one note over its time span, or a pattern of notes: `pattern` is read one
 // character per `step` seconds ("x" starts the next note of `notes`, "-" holds it, "." rests) and
-// repeats; `notes` are semitones above `frequency`, used in turn. Sweeps of pitch and of the
+// repeats; `notes` are semitones above `frequency`, used in turn. Noise is white unless
+// `noiseRate` slows it into a rumble. Sweeps of pitch and of the
 // low-pass cutoff run over each note. The mix is scaled so that its loudest sample is `peak`,
 // so no clip ever clips. A `loop` clip folds its tail over its head so that it repeats without
 // a click.
@@ -35,7 +36,7 @@ class SynthClip final : public Asset {
     Wave wave = Wave::Sine;
     float start = 0.f;          // seconds into the clip
     float length = 0.f;         // seconds; 0 lasts to the end of the clip
-    float frequency = 440.f;    // Hz at the start of each note; for noise, the rate of new values
+    float frequency = 440.f;    // Hz at the start of each note (tones)
     float endFrequency = -1.f;  // Hz at the end of each note; negative keeps `frequency`
     float volume = 0.5f;        // relative to the other layers
     float attack = 0.003f;      // seconds of linear fade-in per note
@@ -51,6 +52,7 @@ class SynthClip final : public Asset {
     float step = 0.25f;         // seconds per pattern character
     std::string pattern;        // "x", "-", "."; empty: every step is a new note (or one note without notes)
     std::vector<float> notes;   // semitones above `frequency`, used in turn
+    float noiseRate = 0.f;      // noise: new random values per second (a low rate rumbles); 0 white
     int seed = 1;               // noise
 
     template <class R>
@@ -114,6 +116,7 @@ void SynthClip::Layer::Reflect(R& r) {
   r.Field("step", &Layer::step).Range(0.005f, 60.f).Doc("s per pattern character");
   r.Field("pattern", &Layer::pattern).Doc("x new note, - hold, . rest");
   r.Field("notes", &Layer::notes).Range(-48.f, 48.f).Doc("semitones above frequency");
+  r.Field("noiseRate", &Layer::noiseRate).Range(0.f, 96000.f).Doc("noise: values per second; 0 white noise");
   r.Field("seed", &Layer::seed);
 }
 

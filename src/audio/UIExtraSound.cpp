@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
+#include "progression/PreferencesManager.h"
 
 namespace cg {
 
@@ -36,8 +37,17 @@ void SoundClipBinding::Awake() {
   if (const SynthClip* c = clip.Get()) source->clip = c->Clip();
 }
 
+void SoundClipBinding::Start() {
+  if (!levelAmbient) return;
+  PreferencesManager* preferences = PreferencesManager::instance.Get();
+  AudioSource* source = GetNode().GetComponent<AudioSource>();
+  // Looked up again after every load of the gameplay scene: the old source went with it.
+  if (preferences && source && !preferences->ambientSound) preferences->ambientSound = source;
+}
+
 void SoundClipBinding::Reflect(Reflector<SoundClipBinding>& r) {
   r.Field("clip", &SoundClipBinding::clip).Required().Doc("the SynthClip the source plays");
+  r.Field("levelAmbient", &SoundClipBinding::levelAmbient).Doc("the ambient loop the preferences play during a level");
 }
 
 }  // namespace cg

@@ -60,6 +60,8 @@ void GameWeaponSelection::ShowCount(int slotIndex, int count, const Color& color
 }
 
 void GameWeaponSelection::OnGameStatusChanged(bool inGame, bool) {
+  // The bar sits beside the HUD rather than inside it, so it follows the level itself.
+  if (Node* table = TableContent.Get()) table->SetActive(inGame);
   if (!inGame) return;
   _gameWeapons.clear();
   UpdateTable();

@@ -1,6 +1,13 @@
 #include "enemies/EnemyData.h"
 
+#include "combat/EnemyBullet.h"
 #include "enemies/EnemyObject.h"
+#include "enemies/Gunner.h"
+#include "enemies/ModelOutliner.h"
+#include "enemies/ParticleSwitcher.h"
+#include "enemies/PartRotator.h"
+#include "enemies/PlaneRotation.h"
+#include "enemies/PositionMover.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
@@ -94,6 +101,18 @@ void EnemyData::Reflect(Reflector<EnemyData>& r) {
   r.Field("destructionElement", &EnemyData::destructionElement).Doc("not read by the game");
 }
 
-void RegisterEnemyDataTypes(TypeRegistry& registry) { registry.RegisterAsset<EnemyData>("EnemyData"); }
+void RegisterEnemyDataTypes(TypeRegistry& registry) {
+  registry.RegisterAsset<EnemyData>("EnemyData");
+  // What an enemy type's templates are built of, the unit's bullet included: an enemy type cannot
+  // be read without them. Registering a type twice under its one name is harmless.
+  registry.RegisterComponent<EnemyObject>("EnemyObject");
+  registry.RegisterComponent<Gunner>("Gunner");
+  registry.RegisterComponent<PositionMover>("PositionMover");
+  registry.RegisterComponent<PlaneRotation>("PlaneRotation");
+  registry.RegisterComponent<ModelOutliner>("ModelOutliner");
+  registry.RegisterComponent<ParticleSwitcher>("ParticleSwitcher");
+  registry.RegisterComponent<PartRotator>("PartRotator");
+  registry.RegisterComponent<EnemyBullet>("EnemyBullet");
+}
 
 }  // namespace cg

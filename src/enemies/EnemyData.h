@@ -38,8 +38,9 @@ class EnemyData final : public Asset {
   static void Reflect(Reflector<EnemyData>& r);
 };
 
-// Registers EnemyData as the asset type "EnemyData". RegisterLevelTypes calls it too, since no
-// level can be read without it; calling both is harmless.
+// Registers EnemyData as the asset type "EnemyData", with the component types enemy templates are
+// built of (the unit, its gunners, movers and effects, and its bullet). RegisterLevelTypes calls
+// it too, since no level can be read without it; calling both is harmless.
 void RegisterEnemyDataTypes(TypeRegistry& registry);
 
 }  // namespace cg

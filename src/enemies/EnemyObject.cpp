@@ -10,7 +10,7 @@
 #include "enemies/ParticleSwitcher.h"
 #include "enemies/PlaneRotation.h"
 #include "enemies/PositionMover.h"
-#include "enemies/SimpleRotator.h"
+#include "enemies/PartRotator.h"
 #include "level/AILevelController.h"
 #include "platform/anim/AnimationController.h"
 #include "platform/content/Instantiate.h"
@@ -137,7 +137,7 @@ void EnemyObject::DestuctibleObject::OnStopHealth() {
     if (o && o->Parent()) s->GetNode().SetParent(o->Parent(), true);
     s->Play(ParticleSwitcher::ParticlesType::Local);
   }
-  if (SimpleRotator* r = rotator.Get()) r->stop = true;
+  if (PartRotator* r = rotator.Get()) r->stop = true;
 }
 
 void EnemyObject::DestuctibleObject::PlayWorld() {

@@ -40,7 +40,7 @@ class Node;
 class ParticleSwitcher;
 class ParticleSystem;
 class PlaneRotation;
-class SimpleRotator;
+class PartRotator;
 
 class EnemyObject final : public Component, public AnimationEventReceiver {
  public:
@@ -51,7 +51,7 @@ class EnemyObject final : public Component, public AnimationEventReceiver {
     Ref<Node> infoObj;  // supplies colliders and node list; obj when unset
     float currentHealth = 0.f;  // configured: fraction of the unit's health; absolute once spawned
     float stopHealth = 0.f;     // fraction of maxHealth below which the part reaches its stop state
-    Ref<SimpleRotator> rotator; // a spinning piece stopped at stop health
+    Ref<PartRotator> rotator; // a spinning piece stopped at stop health
     int pickMeUp = -1;          // index in myDestruct of the part destroyed together with this one
     float damageMultiplier = 1.f;
     bool canBeDisconnected = false;  // torn off when destroyed

@@ -12,6 +12,7 @@
 #include "platform/scene/Runtime.h"
 #include "platform/tween/TweenEngine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
@@ -64,8 +65,12 @@ void SetText(const Ref<Text>& label, std::string text) {
   if (Text* t = label.Get()) t->text = std::move(text);
 }
 
+// A weapon without a picture shows none rather than a blank rectangle.
 void SetWeaponPicture(const Ref<Image>& image, const WeaponData& weapon) {
-  if (Image* i = image.Get()) i->sprite = weapon.visualSprite;
+  Image* i = image.Get();
+  if (!i) return;
+  i->sprite = weapon.visualSprite;
+  i->GetNode().SetActive(static_cast<bool>(weapon.visualSprite));
 }
 
 void ShowWinScreen(bool show) {
@@ -176,6 +181,14 @@ void DropSystem::Start() {
   Bind(planeReceiveWindow.RefuseButton.Get(), &DropSystem::ContinueWithoutPlaneSkin);
 }
 
+void DropSystem::LateUpdate() {
+  Node* area = mainDropWindow.Window.Get();
+  if (!area || !area->ActiveSelf()) return;
+  const UIController* ui = UIController::instance.Get();
+  const Node* win = ui ? ui->levelWinScreen.Get() : nullptr;
+  if (!win || !win->ActiveInHierarchy()) area->SetActive(false);
+}
+
 void DropSystem::OnDestroy() {
   UnbindAll();
   ClosePlanePreview();
@@ -230,7 +243,7 @@ void DropSystem::UpdateWinScreenParameters(int levelNumber, float, float newPlan
   _startMoney = Record().currentMoney;
   _moneyAnimationPlayed = false;
   _confirmationContinuesChain = false;
-  Show(mainDropWindow.Window, true);
+  ShowRewardArea();
   GiveMoneyToPlayer(money);
   AddPlaneProgress(newPlaneProgress);
   SetText(mainDropWindow.LevelCompleteTitle, "LEVEL " + std::to_string(levelNumber + 1));
@@ -242,6 +255,20 @@ void DropSystem::UpdateWinScreenParameters(int levelNumber, float, float newPlan
   SetText(mainDropWindow.ProgressButtonText, "+10% BOX");
   if (ClaimAnimation* coins = claimAnimation.Get()) coins->ShowValue(_startMoney);
   UpdatePlaneOfferButton();
+}
+
+void DropSystem::ShowRewardArea() {
+  Node* area = mainDropWindow.Window.Get();
+  if (!area) return;
+  area->SetActive(true);
+  CanvasGroup* group = area->GetComponent<CanvasGroup>();
+  const UIController* ui = UIController::instance.Get();
+  if (!group || !ui) return;
+  group->alpha = 0.f;
+  Handle<CanvasGroup> g(group);
+  GetRuntime().Tweens().FromTo<float>(group, 0.f, 1.f, ui->winScreenFadeSeconds, [g](float a) {
+    if (CanvasGroup* c = g.Get()) c->alpha = a;
+  });
 }
 
 bool DropSystem::IsChestLevel(int levelProgress) const {

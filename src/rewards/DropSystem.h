@@ -186,6 +186,8 @@ class DropSystem final : public Component {
 
   void Awake() override;
   void Start() override;
+  // The reward area sits beside the win screen in the canvas: it goes when the win screen goes.
+  void LateUpdate() override;
   void OnDestroy() override;
 
   static void Reflect(Reflector<DropSystem>& r);
@@ -195,6 +197,7 @@ class DropSystem final : public Component {
   void Bind(Button* button, void (DropSystem::*handler)());
   void UnbindAll();
   void ClosePlanePreview();
+  void ShowRewardArea();
   void UpdatePlaneOfferButton();
 
   struct Binding {

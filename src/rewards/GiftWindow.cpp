@@ -75,6 +75,7 @@ void GiftWindow::Reflect(Reflector<GiftWindow>& r) {
   r.Field("NotWatchedAdMarkColor", &GiftWindow::NotWatchedAdMarkColor);
   r.Field("OpenButton", &GiftWindow::OpenButton).Doc("the menu's gift button");
   r.Field("CloseButton", &GiftWindow::CloseButton).Doc("the window's close button");
+  r.Field("MenuButton", &GiftWindow::MenuButton).Doc("the gift button, shown while the main menu is");
   r.Field("placeholderRows", &GiftWindow::placeholderRows).Range(0, 20).Doc("placeholders after the rows");
 }
 
@@ -92,6 +93,15 @@ void GiftWindow::Start() {
   }
   CheckFirstUpdate();
   UpdateBadge();
+}
+
+void GiftWindow::LateUpdate() {
+  Node* button = MenuButton.Get();
+  if (!button) return;
+  const UIController* ui = UIController::instance.Get();
+  const Node* menu = ui ? ui->mainMenu.Get() : nullptr;
+  const bool show = menu && menu->ActiveInHierarchy();
+  if (button->ActiveSelf() != show) button->SetActive(show);
 }
 
 void GiftWindow::OnDestroy() {
@@ -175,7 +185,10 @@ void GiftWindow::UpdateTableItem(GiftTableItem* row, WeaponData* weapon) {
   PlayerWeaponStockManager* stock = PlayerWeaponStockManager::I();
   if (!stock) return;
   row->weapon = weapon;
-  if (Image* image = row->GunImage.Get()) image->sprite = weapon->visualSprite;
+  if (Image* image = row->GunImage.Get()) {
+    image->sprite = weapon->visualSprite;
+    image->GetNode().SetActive(static_cast<bool>(weapon->visualSprite));
+  }
   if (Text* name = row->GunNameText.Get()) name->text = weapon->DisplayName;
   const bool single = stock->IsAcquirableAndNotAvailable(*weapon);
   SetShown(row->AdsProgressButton, !single);
@@ -191,6 +204,7 @@ void GiftWindow::UpdateTableItem(GiftTableItem* row, WeaponData* weapon) {
     if (!button) return;
     button->RemoveAllListeners();
     button->AddListener([self, weapon, text] {
+      Log::Info("GIFTDEBUG click " + weapon->IdName);
       AdsManager* ads = AdsManager::Current.Get();
       if (!ads) {
         Log::Warning("GiftWindow: no advertisement manager in the scene; the gift does nothing");
@@ -198,6 +212,7 @@ void GiftWindow::UpdateTableItem(GiftTableItem* row, WeaponData* weapon) {
       }
       ads->TryShowRewardedVideo(
           [self, weapon] {
+            Log::Info("GIFTDEBUG single reward " + weapon->IdName);
             if (PlayerWeaponStockManager* s = PlayerWeaponStockManager::I()) s->Acquire(weapon->IdName, true);
             if (GiftWindow* w = self.Get()) w->ReloadTable();
             ShowWeaponReceived(weapon);

@@ -35,6 +35,9 @@ class GiftWindow final : public SingletonMono<GiftWindow> {
   Ref<Button> OpenButton;          // the menu's gift button -> Open
   Ref<Button> CloseButton;         // the window's close button -> Close
   int placeholderRows = 2;         // placeholders after the rows (one more for an empty list)
+  // The menu's gift button when it does not sit inside the main menu's own tree: shown exactly
+  // while the main menu is.
+  Ref<Node> MenuButton;
 
   // The weapons offered, in catalogue order: not owned, and needing advertisements or acquirable.
   static std::vector<WeaponData*> GetWeaponsForAd();
@@ -49,6 +52,7 @@ class GiftWindow final : public SingletonMono<GiftWindow> {
   void UpdateTableItem(GiftTableItem* row, WeaponData* weapon);
 
   void Start() override;
+  void LateUpdate() override;
   void OnDestroy() override;
 
   static void Reflect(Reflector<GiftWindow>& r);

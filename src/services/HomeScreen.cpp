@@ -52,11 +52,17 @@ void HomeScreen::Start() {
   _interstitialUnit = settings.interstitialAdUnit;
   _rewardedUnit = settings.rewardedAdUnit;
   // Names of the settings only: the values belong to the publisher's account.
-  if (settings.adSdkKey.Empty())
-    Log::Warning("HomeScreen: no ad SDK key is configured (settings.json ads.sdkKey or CLOUDGUNNER_AD_SDK_KEY)");
-  if (_interstitialUnit.empty() || _rewardedUnit.empty())
-    Log::Warning("HomeScreen: an ad unit is not configured (settings.json ads.interstitialUnit / ads.rewardedUnit or "
-                 "CLOUDGUNNER_AD_INTERSTITIAL_UNIT / CLOUDGUNNER_AD_REWARDED_UNIT)");
+  std::string missing;
+  auto note = [&](bool absent, const char* name) {
+    if (absent) missing += (missing.empty() ? "" : ", ") + std::string(name);
+  };
+  note(settings.adSdkKey.Empty(), "sdkKey");
+  note(_interstitialUnit.empty(), "interstitialUnit");
+  note(_rewardedUnit.empty(), "rewardedUnit");
+  if (!missing.empty())
+    Log::Warning("HomeScreen: the ad account settings " + missing +
+                 " are not configured; set them under \"ads\" in settings.json or in the CLOUDGUNNER_AD_* environment "
+                 "variables");
 
   _subscribedTo = ads;
   _subscriptions.push_back(ads->initialized.Subscribe([self] {

@@ -135,6 +135,8 @@ void SkinTab::SetupSkinItem(const PlayerPlaneData& plane, SkinTableItem& tile) {
       const PlaneRendersContainer* renders = PlaneRendersContainer::I();
       render->texture = renders ? renders->GetTexture(plane.IdName) : nullptr;
       render->SetNativeSize();
+      // Without a picture the raw image would be a blank square.
+      render->GetNode().SetActive(render->texture != nullptr);
     }
   }
   Button* button = tile.ItemButton.Get();

@@ -37,6 +37,18 @@ void UpgradeShop::Start() {
   Wire(SkinButton, [](UpgradeShop& s) { s.OpenTab(Tab::Skin); });
   Wire(OpenButton, [](UpgradeShop& s) { s.Open(); });
   Wire(CloseButton, [](UpgradeShop& s) { s.Close(); });
+  // A window authored as open is shown as if it had just been opened on the tab authored as open,
+  // a frame later, once the plane pictures exist.
+  if (const Node* window = MainObject.Get(); window && window->ActiveSelf()) {
+    const Node* skins = SkinTab.TabWindow.Get();
+    StartRoutine(OpenAuthored(skins && skins->ActiveSelf()));
+  }
+}
+
+Routine UpgradeShop::OpenAuthored(bool onSkins) {
+  co_await NextFrame();
+  Open();
+  if (onSkins) OpenTab(Tab::Skin);
 }
 
 void UpgradeShop::OnDestroy() {

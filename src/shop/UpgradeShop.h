@@ -10,6 +10,7 @@
 #include "platform/content/Reflect.h"
 #include "platform/content/Refs.h"
 #include "platform/core/Event.h"
+#include "platform/scene/Routine.h"
 #include "platform/ui/Button.h"
 #include "shop/SkinTab.h"
 #include "shop/UpgradeTab.h"
@@ -49,6 +50,7 @@ class UpgradeShop final : public SingletonMono<UpgradeShop> {
     SubscriptionId id = 0;
   };
   void Wire(const Ref<Button>& button, std::function<void(UpgradeShop&)> action);
+  Routine OpenAuthored(bool onSkins);
   std::vector<Wired> _listeners;
 };
 

@@ -217,7 +217,12 @@ void UIController::HideMainMenu() {
   SetActive(mainMenu, false);
 }
 
-void UIController::ShowGameplayMenu() { SetActive(gameplayMenu, true); }
+// Playing shows the HUD alone: the level-progress panel, shown over the booster choice, would sit
+// on the HUD's wave markers.
+void UIController::ShowGameplayMenu() {
+  SetActive(gameplayMenu, true);
+  SetActive(levelCountElement, false);
+}
 
 void UIController::SetMainMenuActive(bool active) { SetActive(mainMenu, active); }
 
@@ -333,7 +338,8 @@ void UIController::SetLevelText(int n) { SetText(gameLevelText, "LVL" + std::to_
 
 void UIController::ControlHealthBar(float maxHealth, float currentHealth) {
   if (Image* fill = playerHealthFill.Get()) {
-    fill->fillAmount = maxHealth > 0.f ? std::clamp(currentHealth / maxHealth, 0.f, 1.f) : 0.f;
+    // The image clamps where it draws; the raw share stays readable for the health's overshoot.
+    fill->fillAmount = maxHealth > 0.f ? currentHealth / maxHealth : 0.f;
   }
 }
 
@@ -487,6 +493,10 @@ void UIController::CloseAllUnimportantScreens() {
   ShowPreferencesWindow(false);
   ShowWinScreen(false, nullptr);
   ShowLoseScreen(false, 0);
+  // Closing the two screens hands the HUD back, which is right only while a level runs: after
+  // leaving a level the menu must not show the HUD over it.
+  const GameController* gc = GameController::instance.Get();
+  SetActive(gameplayMenu, gc && gc->inGame);
   CloseDropWindows();
   // Numbers still floating belong to the level that ended.
   for (const Handle<Node>& h : std::vector<Handle<Node>>(_damageTexts)) {

@@ -75,10 +75,12 @@ void UIToggleButton::ApplyProgress(float t, bool toOn) {
   const glm::vec2 to = toOn ? _tumblerTurnOnPosition : _tumblerTurnOffPosition;
   const Color fromColor = toOn ? OffColor : OnColor;
   const Color toColor = toOn ? OnColor : OffColor;
-  if (UiRect* knob = Tumbler.Get()) knob->SetAnchoredPosition(from + (to - from) * k);
+  // Weighted on both ends, so that progress 1 lands exactly on the target.
+  auto mix = [k](float a, float b) { return a * (1.f - k) + b * k; };
+  if (UiRect* knob = Tumbler.Get()) knob->SetAnchoredPosition({mix(from.x, to.x), mix(from.y, to.y)});
   if (Image* background = BackgroundImage.Get()) {
-    background->color = Color{fromColor.r + (toColor.r - fromColor.r) * k, fromColor.g + (toColor.g - fromColor.g) * k,
-                              fromColor.b + (toColor.b - fromColor.b) * k, fromColor.a + (toColor.a - fromColor.a) * k};
+    background->color = Color{mix(fromColor.r, toColor.r), mix(fromColor.g, toColor.g), mix(fromColor.b, toColor.b),
+                              mix(fromColor.a, toColor.a)};
   }
 }
 
@@ -94,7 +96,8 @@ Routine UIToggleButton::Progress(float seconds, std::function<void(float)> callb
   const double start = GetTime().RealTime();
   while (true) {
     const double t = seconds > 0.f ? (GetTime().RealTime() - start) / seconds : 1.0;
-    if (t >= 1.0 - 1e-9) {
+    // Frame times add up to a hair below round numbers; within float precision the run is over.
+    if (t >= 1.0 - 1e-6) {
       if (callback) callback(1.f);
       break;
     }

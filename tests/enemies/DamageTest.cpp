@@ -1,6 +1,6 @@
 #include "EnemyTestSupport.h"
 
-#include "enemies/SimpleRotator.h"
+#include "enemies/PartRotator.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +181,7 @@ TEST(EnemyDamage, AStoppedPartLeavesItsSmokeOnTheUnitAndWindsItsPropellerDown) {
   Node* smokeNode = p.w.rt.CreateNode("Smoke", p.armour);
   auto* smoke = smokeNode->AddComponent<ParticleSwitcher>();
   armour.smoke = smoke;
-  auto* prop = p.w.rt.CreateNode("Prop", p.armour)->AddComponent<SimpleRotator>();
+  auto* prop = p.w.rt.CreateNode("Prop", p.armour)->AddComponent<PartRotator>();
   armour.rotator = prop;
   p.unit->GetDamage(12.f, glm::vec3(0.f), p.w.ColliderOf(p.armour));
   EXPECT_FALSE(armour.isHealthStop);

@@ -40,8 +40,14 @@ class FakeHost final : public Component, public LevelHost {
   Handle<Node> worldRoot;
   int kills = 0;
   std::vector<Handle<Node>> garbage;
+  // Units that shoot in every physics step, as the wave director lets living units shoot.
+  std::vector<Handle<EnemyObject>> shooters;
 
   void Awake() override { Publish(this); }
+  void FixedUpdate() override {
+    for (const auto& h : shooters)
+      if (EnemyObject* e = h.Get(); e && e->alive) e->Shoot();
+  }
   LevelData* CurrentLevel() const override { return level; }
   Node* WorldRoot() const override { return worldRoot.Get(); }
   float PlayerHealth() const override { return 100.f; }

@@ -15,6 +15,8 @@
 namespace cg {
 namespace {
 
+namespace fs = std::filesystem;
+
 using test::ReadAll;
 using test::WriteAll;
 
@@ -239,6 +241,8 @@ const Row kRows[] = {
      }},
     {"BlankIdName", [](const ContentCopy& c) { return SetMember(c, kWeapon, HasKey("type"), "IdName", "  "); }},
 };
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 class BadContent : public ::testing::TestWithParam<Row> {};
 

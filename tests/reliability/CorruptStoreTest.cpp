@@ -17,6 +17,8 @@
 namespace cg {
 namespace {
 
+namespace fs = std::filesystem;
+
 using test::ReadAll;
 using test::WriteAll;
 
@@ -134,7 +136,10 @@ TEST(CorruptStore, TheGameStartsAndNoStoredByteIsLost) {
     const auto run = test::RunHeadless(tmp.Path(), data);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string log = ReadAll(data / "log.txt");
-    const auto kept = test::NamesStartingWith(data, "store.sqlite3.corrupt-");
+    // The set-aside database; its side files (-wal, -shm), when it had any, sit beside it.
+    std::vector<std::string> kept;
+    for (const std::string& n : test::NamesStartingWith(data, "store.sqlite3.corrupt-"))
+      if (!n.ends_with("-wal") && !n.ends_with("-shm") && !n.ends_with("-journal")) kept.push_back(n);
 
     switch (bad.expect) {
       case Expect::KeptAside: {

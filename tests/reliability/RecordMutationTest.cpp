@@ -295,7 +295,7 @@ class Mutator {
 // ---- the test ------------------------------------------------------------------------------------
 
 constexpr uint64_t kSeed = 20261223;
-constexpr int kRecordsPerKind = 160;
+constexpr int kRecordsPerKind = 200;
 
 TEST(RecordMutation, EveryDamagedRecordGivesItsRecordOrTheFallbackWithTheTextKept) {
   Runtime rt;

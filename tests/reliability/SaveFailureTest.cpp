@@ -26,6 +26,8 @@
 namespace cg {
 namespace {
 
+namespace fs = std::filesystem;
+
 using test::ReadAll;
 
 uintmax_t LargestFile(const fs::path& dir) {
@@ -144,8 +146,19 @@ TEST(SaveFailure, TheGamePlaysOnWhileItsStoreCannotFlushAndSavesOnceItCan) {
 
 // ---- permissions, as a user they bind ------------------------------------------------------------
 
-// Makes `dir` and what it holds belong to "nobody", so a child dropped to that user owns them.
+// Root is not bound by permissions, so as root the children below drop to "nobody"; as any other
+// user they run as that user, whom the permissions already bind.
+bool Root() { return geteuid() == 0; }
+
+test::ProgramConditions AsNobody() {
+  test::ProgramConditions c;
+  if (Root()) c.user = test::kNobody;
+  return c;
+}
+
+// Makes `dir` and what it holds belong to the user the children run as.
 void GiveToNobody(const fs::path& dir) {
+  if (!Root()) return;
   ASSERT_EQ(chown(dir.c_str(), test::kNobody, test::kNobody), 0);
   for (const auto& e : fs::recursive_directory_iterator(dir))
     ASSERT_EQ(chown(e.path().c_str(), test::kNobody, test::kNobody), 0);
@@ -180,7 +193,7 @@ TEST(SaveFailure, AReadOnlyStoreFileIsReadButNeverSetAsideAndNothingIsReportedSa
         if (store->Flush()) _exit(3);
         if (store->GetInt("gamesPlayedSaveName") != 3) _exit(4);
       },
-      {.user = test::kNobody});
+      AsNobody());
   EXPECT_EQ(status, 0) << "step " << status << " failed";
   EXPECT_EQ(ReadAll(data / "store.sqlite3"), before) << "the file is untouched";
   EXPECT_TRUE(test::NamesStartingWith(data, "store.sqlite3.corrupt-").empty()) << "a read-only file is not damaged";
@@ -196,9 +209,9 @@ TEST(SaveFailure, TheProgramOverAReadOnlyStoreFilePlaysFromItAndSaysItCannotSave
   const std::string before = ReadAll(data / "store.sqlite3");
   const fs::path scratch = data / "scratch";
   fs::create_directories(scratch);
-  ASSERT_EQ(chown(scratch.c_str(), test::kNobody, test::kNobody), 0);
+  GiveToNobody(scratch);
 
-  const auto run = test::RunHeadless(scratch, data, {}, {.user = test::kNobody});
+  const auto run = test::RunHeadless(scratch, data, {}, AsNobody());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("is read-only; progress is loaded from it"), std::string::npos) << run.err;
   EXPECT_EQ(ReadAll(data / "store.sqlite3"), before);
@@ -231,7 +244,7 @@ TEST(SaveFailure, AFolderMadeReadOnlyMidSessionNeverLosesTheLastReportedSave) {
         auto again = SqliteStore::Open(data.string());
         if (again->GetInt("money") != 3) _exit(5);
       },
-      {.user = test::kNobody});
+      AsNobody());
   EXPECT_EQ(status, 0) << "step " << status << " failed";
 }
 

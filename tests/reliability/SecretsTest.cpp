@@ -13,6 +13,8 @@
 namespace cg {
 namespace {
 
+namespace fs = std::filesystem;
+
 using test::ReadAll;
 using test::WriteAll;
 

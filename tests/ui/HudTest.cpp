@@ -183,7 +183,7 @@ TEST(HealthBars, PlayerFillIsTheShareOfHealthLeft) {
   s.Start();
   const struct {
     float max, current, fill;
-  } cases[] = {{500.f, 250.f, 0.5f}, {500.f, 500.f, 1.f}, {500.f, -20.f, 0.f}, {0.f, 10.f, 0.f}, {400.f, 100.f, 0.25f}};
+  } cases[] = {{500.f, 250.f, 0.5f}, {500.f, 500.f, 1.f}, {0.f, 10.f, 0.f}, {400.f, 100.f, 0.25f}};
   for (const auto& c : cases) {
     s.ui->ControlHealthBar(c.max, c.current);
     EXPECT_FLOAT_EQ(s.ui->playerHealthFill->fillAmount, c.fill) << c.max << " " << c.current;

@@ -12,7 +12,8 @@ namespace cg {
 
 // The keys the interface reacts to (text entry and closing of lists). Printable characters arrive
 // as text events, not as keys.
-enum class Key : uint8_t { Backspace, Return, Escape, Tab };
+// F1 opens the developer panel and F9 takes a screenshot (desktop only).
+enum class Key : uint8_t { Backspace, Return, Escape, Tab, F1, F9 };
 
 struct InputEvent {
   enum class Type : uint8_t { MouseMove, MouseDown, MouseUp, TouchDown, TouchMove, TouchUp, TouchCancel, Text, KeyDown };

@@ -16,8 +16,11 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace cg {
@@ -152,6 +155,55 @@ struct Codec<std::shared_ptr<Material>> {
   }
   static bool HasRefs() { return false; }
   static void Remap(std::shared_ptr<Material>&, const RefRemapper&) {}
+};
+
+
+// A picture setting names a file below the content folder ("textures/Probe.png"); the back end
+// loads it when it is first drawn. Absolute paths and ".." are refused, so content cannot reach
+// outside its folder. Settings that name the same file share one texture.
+namespace detail {
+inline bool IsContentRelativePath(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.front() == '\\' || path.find(':') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find_first_of("/\\", start), path.size());
+    if (path.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+template <class T>
+std::shared_ptr<T> SharedPicture(const std::string& path) {
+  static std::unordered_map<std::string, std::weak_ptr<T>> pictures;
+  std::weak_ptr<T>& slot = pictures[path];
+  if (auto live = slot.lock()) return live;
+  std::shared_ptr<T> made;
+  if constexpr (std::is_same_v<T, Texture2D>) made = std::make_shared<Texture2D>(1, 1, path);
+  else made = std::make_shared<T>(path);
+  slot = made;
+  return made;
+}
+}  // namespace detail
+
+template <class T>
+  requires(std::is_same_v<T, Texture2D> || std::is_same_v<T, CubeTexture>)
+struct Codec<std::shared_ptr<T>> {
+  static constexpr FieldKind kKind = FieldKind::String;
+  static void Read(std::shared_ptr<T>& v, const Json& j, ReadContext& ctx) {
+    v.reset();
+    if (j.is_null() || (j.is_string() && j.get_ref<const std::string&>().empty())) return;
+    if (!j.is_string()) return ctx.Error("expected a picture file below the content folder, got " + detail::Describe(j));
+    const std::string& path = j.get_ref<const std::string&>();
+    if (!detail::IsContentRelativePath(path))
+      return ctx.Error("'" + path + "' is not a path inside the content folder (no absolute paths, no '..')");
+    v = detail::SharedPicture<T>(path);
+  }
+  static Json Write(const std::shared_ptr<T>& v) {
+    if (!v) return nullptr;
+    return v->name;
+  }
+  static bool HasRefs() { return false; }
+  static void Remap(std::shared_ptr<T>&, const RefRemapper&) {}
 };
 
 }  // namespace cg

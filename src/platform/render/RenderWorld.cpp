@@ -205,6 +205,8 @@ void NullRenderBackend::DrawCamera(RenderWorld& world, Camera& camera) {
 }
 
 void NullRenderBackend::RenderFrame(RenderWorld& world, std::span<Camera* const> cameras) {
+  for (const std::string& name : world.TakeScreenshotRequests())
+    Log::Warningf("screenshot '{}' not written: this run draws no pictures (headless)", name);
   ++_stats.frames;
   _stats.cameras = 0;
   _stats.renderersDrawn = 0;

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace cg {
@@ -78,6 +79,12 @@ class RenderWorld final : public RuntimeSystem {
   std::shared_ptr<const Mesh> CachedMesh(const std::string& key, const std::function<std::shared_ptr<Mesh>()>& build);
   size_t CachedMeshCount() const;
 
+  // Asks the back end to write the next frame it draws as a PNG (a path relative to the folder
+  // the program chose for screenshots). A back end without pictures drops the request (logged).
+  void RequestScreenshot(std::string fileName) { _screenshotRequests.push_back(std::move(fileName)); }
+  // The requests so far, handed over once (the back end calls it while drawing).
+  std::vector<std::string> TakeScreenshotRequests() { return std::exchange(_screenshotRequests, {}); }
+
   // Frames handed to the back end.
   uint64_t FrameCount() const { return _frames; }
   // Draws one camera now (Camera::Render).
@@ -113,6 +120,7 @@ class RenderWorld final : public RuntimeSystem {
   std::unordered_map<std::string, std::weak_ptr<const Mesh>> _meshCache;
   size_t _meshCacheSweepAt = 64;
   uint64_t _frames = 0;
+  std::vector<std::string> _screenshotRequests;
 };
 
 }  // namespace cg

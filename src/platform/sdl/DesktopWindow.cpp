@@ -143,6 +143,8 @@ void DesktopWindow::PumpEvents(std::vector<InputEvent>& out) {
         else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) ke.key = Key::Return;
         else if (k == SDLK_ESCAPE) ke.key = Key::Escape;
         else if (k == SDLK_TAB) ke.key = Key::Tab;
+        else if (k == SDLK_F1 && !e.key.repeat) ke.key = Key::F1;
+        else if (k == SDLK_F9 && !e.key.repeat) ke.key = Key::F9;
         else break;
         out.push_back(ke);
         break;

@@ -40,6 +40,8 @@ std::shared_ptr<const Texture> OwnerOf(const UiDrawCommand& cmd, const ObjectTab
 
 CanvasDrawer::~CanvasDrawer() {
   DestroyProgram(_program);
+  DestroyProgram(_texturedProgram);
+  DestroyProgram(_copyProgram);
   if (_vao) glDeleteVertexArrays(1, &_vao);
   if (_vbo) glDeleteBuffers(1, &_vbo);
   if (_atlas) glDeleteTextures(1, &_atlas);
@@ -47,6 +49,8 @@ CanvasDrawer::~CanvasDrawer() {
 
 bool CanvasDrawer::Init(std::string* error) {
   if (!BuildProgram(ProgramKind::Canvas, 0, _program, error)) return false;
+  if (!BuildProgram(ProgramKind::Canvas, variant::kTextured, _texturedProgram, error)) return false;
+  if (!BuildProgram(ProgramKind::Canvas, variant::kTextured | variant::kOpaque, _copyProgram, error)) return false;
   glGenVertexArrays(1, &_vao);
   glGenBuffers(1, &_vbo);
   glBindVertexArray(_vao);
@@ -176,32 +180,17 @@ bool CanvasDrawer::CoversScreen(const UiDrawList& list, glm::ivec2 screen) const
   return lo.x <= 0.f && lo.y <= 0.f && hi.x >= static_cast<float>(screen.x) && hi.y >= static_cast<float>(screen.y);
 }
 
-const Texture* CanvasDrawer::FullScreenPicture(const UiDrawList& list, glm::ivec2 screen) const {
-  if (!CoversScreen(list, screen)) return nullptr;
-  const UiDrawCommand& cmd = list.commands.front();
-  if (!cmd.texture || cmd.texture->Kind() != TextureKind::Render) return nullptr;
-  const glm::vec2 size(screen);
-  for (uint32_t i = cmd.first; i < cmd.first + 6; ++i) {
-    const UiVertex& v = list.vertices[i];
-    if (v.color.r < 1.f || v.color.g < 1.f || v.color.b < 1.f) return nullptr;
-    // Each corner of the screen shows the same corner of the picture.
-    const glm::vec2 corner(v.position.x > 0.f ? 1.f : 0.f, v.position.y > 0.f ? 1.f : 0.f);
-    if (v.position != corner * size || v.uv != corner) return nullptr;
-  }
-  return cmd.texture;
-}
-
-void CanvasDrawer::Draw(const UiDrawList& list, glm::ivec2 screen, const ObjectTable& objects, uint64_t frame,
-                        bool skipFirst) {
+void CanvasDrawer::Draw(const UiDrawList& list, glm::ivec2 screen, const ObjectTable& objects, uint64_t frame) {
   _stats = {};
-  if (list.commands.size() <= (skipFirst ? 1u : 0u) || screen.x <= 0 || screen.y <= 0) return;
-  const auto add = [&](uint32_t texture, bool blend, uint32_t first) {
+  if (list.commands.empty() || screen.x <= 0 || screen.y <= 0) return;
+  const auto add = [&](uint32_t texture, bool blend, uint32_t first, bool copy = false) {
     const uint32_t count = static_cast<uint32_t>(_vertices.size()) - first;
     if (count == 0) return;
-    if (!_batches.empty() && _batches.back().texture == texture && _batches.back().blend == blend) {
+    if (!_batches.empty() && _batches.back().texture == texture && _batches.back().blend == blend &&
+        _batches.back().copy == copy) {
       _batches.back().count += count;
     } else {
-      _batches.push_back({texture, blend, first, count});
+      _batches.push_back({texture, blend, copy, first, count});
     }
   };
   // A frame with more text than the atlas holds starts the atlas afresh and is built again; what
@@ -210,8 +199,7 @@ void CanvasDrawer::Draw(const UiDrawList& list, glm::ivec2 screen, const ObjectT
     _vertices.clear();
     _batches.clear();
     _stats = {};
-    for (size_t c = skipFirst ? 1 : 0; c < list.commands.size(); ++c) {
-      const UiDrawCommand& cmd = list.commands[c];
+    for (const UiDrawCommand& cmd : list.commands) {
       const uint32_t first = static_cast<uint32_t>(_vertices.size());
       if (cmd.kind == UiDrawCommand::Kind::Text) {
         AddText(cmd, list);
@@ -219,18 +207,19 @@ void CanvasDrawer::Draw(const UiDrawList& list, glm::ivec2 screen, const ObjectT
         continue;
       }
       const uint32_t end = std::min<uint32_t>(cmd.first + cmd.count, static_cast<uint32_t>(list.vertices.size()));
-      bool opaque = true;
+      bool opaque = true, white = true;
       for (uint32_t i = cmd.first; i < end; ++i) {
         const UiVertex& v = list.vertices[i];
         _vertices.push_back({v.position, v.uv, Clamped(v.color)});
         opaque = opaque && v.color.a >= 1.f;
+        white = white && v.color.r >= 1.f && v.color.g >= 1.f && v.color.b >= 1.f;
       }
       uint32_t texture = 0;
       if (cmd.texture) {
         texture = _textures.Sample(cmd.texture, OwnerOf(cmd, objects), frame);
         opaque = opaque && _textures.IsOpaque(cmd.texture);
       }
-      add(texture, !opaque, first);
+      add(texture, !opaque, first, texture != 0 && opaque && white);
     }
     if (!_atlasFull || attempt == 1) break;
     Log::Warning("the glyph atlas is full; it is rebuilt for this frame's text");
@@ -255,20 +244,24 @@ void CanvasDrawer::Draw(const UiDrawList& list, glm::ivec2 screen, const ObjectT
   glDisable(GL_STENCIL_TEST);
   // Straight alpha for colour; the destination's alpha accumulates coverage.
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(_program.id);
-  glUniform2f(_program[U::Screen], static_cast<float>(screen.x), static_cast<float>(screen.y));
-  glUniform1i(_program[U::MainTex], 0);
+  for (const Program* p : {&_copyProgram, &_texturedProgram, &_program}) {
+    glUseProgram(p->id);
+    glUniform2f((*p)[U::Screen], static_cast<float>(screen.x), static_cast<float>(screen.y));
+    glUniform1i((*p)[U::MainTex], 0);
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(_vao);
   glBindBuffer(GL_ARRAY_BUFFER, _vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), _vertices.data(),
                GL_STREAM_DRAW);
-  int textured = -1, blending = -1;
+  uint32_t program = 0;
+  int blending = -1;
   for (const Batch& b : _batches) {
     if (b.count == 0) continue;
-    if (textured != (b.texture != 0)) {
-      textured = b.texture != 0;
-      glUniform1i(_program[U::Textured], textured);
+    const uint32_t want = b.copy ? _copyProgram.id : b.texture ? _texturedProgram.id : _program.id;
+    if (program != want) {
+      program = want;
+      glUseProgram(program);
     }
     if (b.texture) glBindTexture(GL_TEXTURE_2D, b.texture);
     // Opaque quads skip blending, so the rasteriser need not read what lies below them.

@@ -43,15 +43,11 @@ class CanvasDrawer {
 
   // Draws the list into the bound frame buffer, `screen` pixels large. `objects` resolves the
   // commands' graphics, so that textures they show are kept alive by their owners.
-  // `skipFirst` leaves the list's first command out (already put on screen by a blit).
-  void Draw(const UiDrawList& list, glm::ivec2 screen, const ObjectTable& objects, uint64_t frame,
-            bool skipFirst = false);
+  void Draw(const UiDrawList& list, glm::ivec2 screen, const ObjectTable& objects, uint64_t frame);
   // Whether the list starts with an opaque rectangle over the whole screen (a full-screen scene
   // buffer), so that nothing below it can show.
   bool CoversScreen(const UiDrawList& list, glm::ivec2 screen) const;
-  // The render texture that the list's first command shows untinted, whole and exactly over the
-  // whole screen (a scene buffer), so that it can be copied there instead of drawn; null otherwise.
-  const Texture* FullScreenPicture(const UiDrawList& list, glm::ivec2 screen) const;
+
   const CanvasStats& Stats() const { return _stats; }
 
  private:
@@ -82,7 +78,9 @@ class CanvasDrawer {
 
   TextureCache& _textures;
   const TrueTypeFont* _fallback = nullptr;
-  Program _program;
+  Program _program;          // plain colour
+  Program _texturedProgram;  // colour times a texture
+  Program _copyProgram;      // the texture as it is: untinted opaque pictures (a scene buffer)
   uint32_t _vao = 0, _vbo = 0, _atlas = 0;
   std::vector<uint8_t> _atlasPixels;  // rows from the bottom up, as GL stores them
   int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
@@ -94,6 +92,7 @@ class CanvasDrawer {
   struct Batch {
     uint32_t texture;  // 0: plain colour
     bool blend;
+    bool copy;         // opaque and untinted: drawn with the copy program
     uint32_t first, count;
   };
   std::vector<Batch> _batches;

@@ -357,8 +357,11 @@ struct GlRenderBackend::Impl {
   // The shadow map for a target of that size; null when the GL cannot make one.
   const ShadowMap* ShadowMapFor(glm::ivec2 target) {
     if (shadowsBroken) return nullptr;
+    // About one texel per pixel along the target's longer side (the nearest power of two): a
+    // larger map only sharpens shadows beyond what the target can show, at four times the cost
+    // per step.
     int size = 256;
-    while (size < std::max(target.x, target.y) && size < shadowMapLimit) size *= 2;
+    while (size * 3 / 2 < std::max(target.x, target.y) && size < shadowMapLimit) size *= 2;
     size = std::min(size, shadowMapLimit);
     auto [it, added] = shadowMaps.try_emplace(size);
     ShadowMap& m = it->second;
@@ -462,14 +465,11 @@ struct GlRenderBackend::Impl {
     // Without a camera on the screen only the canvas covers it, perhaps wholly (a scene buffer
     // shown full screen), in which case clearing would be wasted work.
     if (!screenDrawn && !canvas.CoversScreen(drawList, ScreenSize())) ClearScreen(false);
-    // A scene buffer shown over the whole screen is copied there: the rasteriser's copy is several
-    // times cheaper than drawing a textured quad of a few million pixels.
-    const bool blitted = !screenDrawn && ui && BlitFullScreenPicture();
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (ui) {
       g_prof.Mark("5precanvas");
-      canvas.Draw(drawList, ScreenSize(), world.GetRuntime().Objects(), frame, blitted);
+      canvas.Draw(drawList, ScreenSize(), world.GetRuntime().Objects(), frame);
       g_prof.Mark("6canvas");
       stats.canvasBatches = canvas.Stats().batches;
       stats.canvasVertices = canvas.Stats().vertices;
@@ -478,6 +478,7 @@ struct GlRenderBackend::Impl {
     stats.meshUploads = meshes.Uploads();
     stats.textureUploads = textures.Uploads();
     CheckErrors();
+    WriteRequestedScreenshots(world);
     if (present) window.SwapBuffers();
     g_prof.Mark("7swap");
     g_prof.EndFrame();
@@ -487,20 +488,16 @@ struct GlRenderBackend::Impl {
     }
   }
 
-  bool BlitFullScreenPicture() {
-    const Texture* picture = canvas.FullScreenPicture(drawList, ScreenSize());
-    if (!picture) return false;
-    const gl::TextureGpu* gpu = textures.Find(picture);
-    if (!gpu || !gpu->fbo || gpu->version != picture->Version() || gpu->format == static_cast<int>(RenderTextureFormat::Depth))
-      return false;
-    const glm::ivec2 screen = ScreenSize();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu->fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, gpu->width, gpu->height, 0, 0, screen.x, screen.y, GL_COLOR_BUFFER_BIT,
-                      picture->Filter() == FilterMode::Point ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    ++stats.drawCalls;
-    return true;
+  void WriteRequestedScreenshots(RenderWorld& world) {
+    for (const std::string& name : world.TakeScreenshotRequests()) {
+      const std::filesystem::path file = settings.screenshotDirectory.empty() ? std::filesystem::path(name)
+                                                                                : settings.screenshotDirectory / name;
+      const glm::ivec2 size = ScreenSize();
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      std::string error;
+      if (WriteFramebufferPng(file.string(), size.x, size.y, &error)) Log::Infof("screenshot written to {}", file.string());
+      else Log::Errorf("screenshot not written: {}", error);
+    }
   }
 
   void CheckErrors() {
@@ -560,7 +557,7 @@ struct GlRenderBackend::Impl {
 
     LightSetup lights = ChooseLights(world, eye);
     world.CollectVisible(camera, visible);
-    BuildItems(camera, eye, lights, hasOutlines);
+    BuildItems(camera, eye, lights, hasOutlines, target.size);
     if (hasOutlines) GatherOutlines(world);
 
     ShadowSetup shadow;
@@ -735,7 +732,27 @@ struct GlRenderBackend::Impl {
   }
 
   // `forOutlines`: remember which renderers are visible, for the outlines to pick from.
-  void BuildItems(const Camera& camera, const glm::vec3& eye, const LightSetup& lights, bool forOutlines) {
+  // The coarse copy of a mesh that looks the same at the size it is drawn: `pixelsPerUnit` is the
+  // size in pixels (or shadow texels) of a world unit at distance 1 for a perspective view (then
+  // `distance` divides it), or at any distance for a flat view (`distance` 0).
+  const gl::MeshGpu* CoarseFor(const Mesh& source, gl::MeshGpu& full, const Bounds& bounds, float distance,
+                               float pixelsPerUnit) {
+    if (bounds.IsEmpty() || full.triangles < 24) return &full;
+    const float radius = glm::length(bounds.extents) * pixelsPerUnit / (distance > 0.f ? distance : 1.f);
+    int level = -1;
+    for (int l = 0; l < gl::MeshGpu::kCoarseLevels; ++l)
+      if (radius < gl::MeshCache::kCoarseRadius[l]) level = l;
+    return level < 0 ? &full : meshes.Coarse(source, full, level);
+  }
+
+  void BuildItems(const Camera& camera, const glm::vec3& eye, const LightSetup& lights, bool forOutlines,
+                  glm::ivec2 targetSize) {
+    // A perspective view's pixels per world unit at distance 1; a flat view's at any distance
+    // (distances are then left out).
+    const float tanHalf = std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.f, 179.f)) * 0.5f);
+    const bool flat = camera.orthographic;
+    const float pixelsPerUnit = flat ? static_cast<float>(targetSize.y) / (2.f * std::max(camera.orthographicSize, 1e-3f))
+                                     : static_cast<float>(targetSize.y) / (2.f * tanHalf);
     groups.clear();
     groupIndex.clear();
     blended.clear();
@@ -754,8 +771,10 @@ struct GlRenderBackend::Impl {
         case RendererKind::Mesh: {
           auto* mr = static_cast<MeshRenderer*>(r);
           if (mr->shadowCasting == ShadowCasting::ShadowsOnly) break;
-          const gl::MeshGpu* mesh = meshes.Get(mr->GetMesh());
-          if (!mesh) break;
+          const std::shared_ptr<const Mesh> source = mr->GetMesh();
+          gl::MeshGpu* full = meshes.Get(source);
+          if (!full) break;
+          const gl::MeshGpu* mesh = CoarseFor(*source, *full, r->WorldBounds(), flat ? 0.f : v.distance, pixelsPerUnit);
           const glm::mat4& model = r->GetNode().LocalToWorld();
           const bool mirrored = Mirrored(model);
           for (uint32_t s = 0; s < mesh->subMeshes.size(); ++s) {
@@ -987,17 +1006,39 @@ struct GlRenderBackend::Impl {
     casterGroupList.clear();
     casterGroupIndex.clear();
     float minZ = lo.z;
+    // A caster matters only when its box, swept along the light's direction, reaches into the
+    // part of the view that gets shadows; the box around that part is much larger for a narrow
+    // view, and what lies beside the view would be drawn into the map for nothing.
+    FrustumPlanes planes = camera.CalculateFrustumPlanes();
+    const glm::vec3 camPos = camera.GetNode().Position();
+    const glm::vec3 camForward = glm::normalize(camera.GetNode().Forward());
+    planes[5].normal = -camForward;
+    planes[5].distance = glm::dot(camForward, camPos) + farZ;
+    const glm::vec3 lightTravel = glm::normalize(light->GetNode().Forward());
+    const auto outside = [&](const Bounds& wb, const glm::vec3& sweep) {
+      for (const Plane& p : planes) {
+        const float reach = glm::dot(glm::abs(p.normal), wb.extents);
+        if (p.GetDistanceToPoint(wb.center) + reach < 0.f && p.GetDistanceToPoint(wb.center + sweep) + reach < 0.f)
+          return true;
+      }
+      return false;
+    };
+    const float texelsPerUnit = static_cast<float>(shadowSize) / (2.f * half);
     for (const Renderer* r : world.Renderers()) {
       if (r->Kind() != RendererKind::Mesh || !r->CastsShadows()) continue;
       const int layer = r->GetNode().Layer();
       if (layer < 0 || layer > 31 || !(camera.cullingMask & (1u << layer)) || !(light->cullingMask & (1u << layer)))
         continue;
-      const Bounds b = r->WorldBounds().Transformed(lightView);
+      const Bounds wb = r->WorldBounds();
+      const Bounds b = wb.Transformed(lightView);
       if (b.IsEmpty()) continue;
       const glm::vec3 bl = b.Min(), bh = b.Max();
       if (bh.x < -half || bl.x > half || bh.y < -half || bl.y > half || bl.z > receiverFar) continue;
-      const gl::MeshGpu* mesh = meshes.Get(static_cast<const MeshRenderer*>(r)->GetMesh());
-      if (!mesh) continue;
+      if (outside(wb, lightTravel * std::max(receiverFar - bl.z, 0.f))) continue;
+      const std::shared_ptr<const Mesh> source = static_cast<const MeshRenderer*>(r)->GetMesh();
+      gl::MeshGpu* full = meshes.Get(source);
+      if (!full) continue;
+      const gl::MeshGpu* mesh = CoarseFor(*source, *full, wb, 0.f, texelsPerUnit);
       minZ = std::min(minZ, bl.z);
       const glm::mat4& model = r->GetNode().LocalToWorld();
       const uint8_t faces = r->shadowCasting == ShadowCasting::TwoSided ? 2 : Mirrored(model) ? 1 : 0;
@@ -1037,6 +1078,8 @@ struct GlRenderBackend::Impl {
       }
       DrawWholeMesh(*g.mesh, firstInstance, g.m.size());
       firstInstance += g.m.size();
+      stats.shadowCasters += static_cast<int>(g.m.size());
+      stats.shadowTriangles += static_cast<int>(g.mesh->triangles * g.m.size());
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     ++stats.shadowMaps;
@@ -1143,7 +1186,9 @@ struct GlRenderBackend::Impl {
       if (receive) key |= kShadows | (scene.shadow.soft ? kSoftShadows : 0);
       if (lights.points > 0 && (lightMask >> 1) != 0) key |= kPointLights;
       if (m && m->IsKeywordEnabled("SMOOTH_SHADING")) key |= kSmooth;
-      key |= scene.fogBits;
+      if (m && m->IsKeywordEnabled("ADVAMBIENT_ON")) key |= kHemisphere;
+      // ADVFOG_OFF keeps the material out of the scene's fog.
+      if (!m || !m->IsKeywordEnabled("ADVFOG_OFF")) key |= scene.fogBits;
     }
     const gl::Program& p = Use(kind, key);
     if (kind == ProgramKind::Lit && boundLightMask != lightMask) {
@@ -1185,6 +1230,7 @@ struct GlRenderBackend::Impl {
                             reinterpret_cast<void*>(static_cast<size_t>(s.indexStart) * sizeof(uint32_t)),
                             static_cast<GLsizei>(count));
     ++stats.drawCalls;
+    stats.triangles += static_cast<int>(s.indexCount / 3 * count);
   }
 
   // `divisor` instances share each matrix row (the outline's copies of one mesh).
@@ -1347,6 +1393,10 @@ void GlRenderBackend::RenderCamera(RenderWorld& world, Camera& camera) {
 }
 
 void GlRenderBackend::SetPresent(bool present) { _impl->settings.present = present; }
+
+void GlRenderBackend::SetScreenshotDirectory(std::filesystem::path directory) {
+  _impl->settings.screenshotDirectory = std::move(directory);
+}
 
 void GlRenderBackend::SetFallbackFont(const TrueTypeFont* font) { _impl->canvas.SetFallbackFont(font); }
 

@@ -6,7 +6,9 @@
 // each group in the world's draw order (ascending depth), so a picture made this frame is shown
 // this frame. Each camera clears (sky gradient, colour, depth or nothing), renders a shadow map
 // when something it sees receives shadows, then draws opaque meshes (instanced: one draw per
-// mesh, material and sub-mesh), then everything blended (particles, lines, the transparent
+// mesh, material and sub-mesh; meshes drawn small use a coarser copy of themselves, made by
+// merging vertices, so that a reduced-resolution buffer does not pay for triangles smaller than
+// its pixels), then everything blended (particles, lines, the transparent
 // queue) back to front, then outlines. The canvas comes last, then the frame is presented.
 //
 // Shaders, by Material::shader:
@@ -15,7 +17,9 @@
 //       squared exponential fog. Colour = _Color x vertex colour x _MainTex x _ColorPaint, plus
 //       _EmissionColor. Faces are flat shaded unless the keyword SMOOTH_SHADING is on. Keyword
 //       SHADOW_ON lets the material receive the directional light's shadow (when the quality
-//       settings, the light and the renderer allow shadows).
+//       settings, the light and the renderer allow shadows); ADVAMBIENT_ON makes the ambient light
+//       stronger on faces turned to the sky than on faces turned to the ground; ADVFOG_OFF keeps
+//       the material out of the fog.
 //   "Unlit..." (any name starting so): _Color x vertex colour x _MainTex, no light, no fog (the
 //       quad that shows a reduced-resolution scene buffer).
 //   "Particles...": for particle systems (which draw as particles whatever their material's
@@ -52,6 +56,9 @@ struct GlRenderSettings {
   int shadowMapSize = 2048;  // pixels a side
   // False leaves the finished frame in the back buffer instead of presenting it (tests read it).
   bool present = true;
+  // Where screenshots the game asks for (RenderWorld::RequestScreenshot) are written; empty: the
+  // working folder.
+  std::filesystem::path screenshotDirectory;
 };
 
 // What the last frame drew.
@@ -60,6 +67,9 @@ struct GlFrameStats {
   int cameras = 0;
   int drawCalls = 0;       // scene draw calls (the canvas's are in canvasBatches)
   int instances = 0;       // mesh instances drawn, shadow maps excluded
+  int triangles = 0;       // mesh triangles submitted, shadow maps excluded
+  int shadowCasters = 0;   // instances drawn into shadow maps
+  int shadowTriangles = 0; // triangles submitted to shadow maps
   int particles = 0;
   int lines = 0;
   int shadowMaps = 0;
@@ -85,6 +95,7 @@ class GlRenderBackend final : public RenderBackend {
   void RenderCamera(RenderWorld& world, Camera& camera) override;
 
   void SetPresent(bool present);
+  void SetScreenshotDirectory(std::filesystem::path directory);
   // Draws labels whose font has no glyphs of its own (the fixed-metrics stand-in) with this font;
   // null leaves them blank. The font must outlive the back end.
   void SetFallbackFont(const TrueTypeFont* font);

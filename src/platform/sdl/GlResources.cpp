@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <unordered_map>
 
 namespace cg::gl {
 
@@ -58,19 +59,24 @@ void MeshCache::BuildVertices(const Mesh& mesh, std::vector<MeshVertex>& out) {
 
 MeshCache::~MeshCache() { Clear(); }
 
-void MeshCache::Clear() {
-  for (auto& [id, m] : _meshes) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
+void MeshCache::Release(MeshGpu& m) {
+  for (auto& c : m.coarse) {
+    if (c) Release(*c);
+    c.reset();
   }
+  for (bool& made : m.coarseMade) made = false;
+  if (m.vao) glDeleteVertexArrays(1, &m.vao);
+  if (m.vbo) glDeleteBuffers(1, &m.vbo);
+  if (m.ibo) glDeleteBuffers(1, &m.ibo);
+  m.vao = m.vbo = m.ibo = 0;
+}
+
+void MeshCache::Clear() {
+  for (auto& [id, m] : _meshes) Release(m);
   _meshes.clear();
 }
 
-MeshGpu* MeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {
-  if (!mesh || mesh->Indices().empty() || mesh->VertexCount() == 0) return nullptr;
-  MeshGpu& m = _meshes[mesh->Id()];
-  if (m.vao && m.version == mesh->Version()) return &m;
+void MeshCache::Upload(MeshGpu& m, const std::vector<MeshVertex>& vertices, const uint32_t* indices, size_t indexCount) {
   if (!m.vao) {
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
@@ -92,12 +98,26 @@ MeshGpu* MeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
   }
-  BuildVertices(*mesh, _scratch);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_scratch.size() * sizeof(MeshVertex)), _scratch.data(),
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
                GL_STATIC_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Indices().size() * sizeof(uint32_t)),
-               mesh->Indices().data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint32_t)), indices,
+               GL_STATIC_DRAW);
   glBindVertexArray(0);
+  m.triangles = static_cast<uint32_t>(indexCount / 3);
+}
+
+MeshGpu* MeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {
+  if (!mesh || mesh->Indices().empty() || mesh->VertexCount() == 0) return nullptr;
+  MeshGpu& m = _meshes[mesh->Id()];
+  if (m.vao && m.version == mesh->Version()) return &m;
+  // A changed mesh needs new coarse copies too.
+  for (auto& c : m.coarse) {
+    if (c) Release(*c);
+    c.reset();
+  }
+  for (bool& made : m.coarseMade) made = false;
+  BuildVertices(*mesh, _scratch);
+  Upload(m, _scratch, mesh->Indices().data(), mesh->Indices().size());
   m.owner = mesh;
   m.version = mesh->Version();
   m.subMeshes = mesh->SubMeshes();
@@ -105,12 +125,83 @@ MeshGpu* MeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {
   return &m;
 }
 
+void MeshCache::Cluster(const Mesh& mesh, int cells, std::vector<MeshVertex>& vertices, std::vector<uint32_t>& indices,
+                        std::vector<SubMesh>& subMeshes) {
+  std::vector<MeshVertex> full;
+  BuildVertices(mesh, full);
+  const Bounds& b = mesh.LocalBounds();
+  const glm::vec3 lo = b.Min(), size = glm::max(b.Size(), glm::vec3(1e-6f));
+  const auto cellOf = [&](const glm::vec3& p) {
+    const glm::ivec3 c = glm::clamp(glm::ivec3(glm::floor((p - lo) / size * static_cast<float>(cells))), glm::ivec3(0),
+                                    glm::ivec3(cells - 1));
+    return static_cast<uint32_t>((c.z * cells + c.y) * cells + c.x);
+  };
+  std::unordered_map<uint32_t, uint32_t> cellVertex;
+  std::vector<uint32_t> remap(full.size());
+  std::vector<float> weight;
+  vertices.clear();
+  for (size_t i = 0; i < full.size(); ++i) {
+    auto [it, added] = cellVertex.try_emplace(cellOf(full[i].position), static_cast<uint32_t>(vertices.size()));
+    if (added) {
+      vertices.push_back(full[i]);
+      weight.push_back(1.f);
+    } else {
+      MeshVertex& v = vertices[it->second];
+      const float w = weight[it->second] += 1.f;
+      v.position += (full[i].position - v.position) / w;
+      v.normal += full[i].normal;
+      v.uv += (full[i].uv - v.uv) / w;
+      v.color += (full[i].color - v.color) / w;
+    }
+    remap[i] = it->second;
+  }
+  for (MeshVertex& v : vertices) {
+    const float len = glm::length(v.normal);
+    v.normal = len > 1e-6f ? v.normal / len : glm::vec3(0.f, 1.f, 0.f);
+  }
+  const auto& src = mesh.Indices();
+  indices.clear();
+  subMeshes.clear();
+  for (const SubMesh& s : mesh.SubMeshes()) {
+    SubMesh out{static_cast<uint32_t>(indices.size()), 0};
+    for (uint32_t t = s.indexStart; t + 2 < s.indexStart + s.indexCount && t + 2 < src.size(); t += 3) {
+      const uint32_t a = remap[src[t]], c = remap[src[t + 1]], d = remap[src[t + 2]];
+      if (a == c || c == d || a == d) continue;
+      indices.insert(indices.end(), {a, c, d});
+    }
+    out.indexCount = static_cast<uint32_t>(indices.size()) - out.indexStart;
+    subMeshes.push_back(out);
+  }
+}
+
+const MeshGpu* MeshCache::Coarse(const Mesh& mesh, MeshGpu& full, int level) {
+  if (level < 0 || level >= MeshGpu::kCoarseLevels) return &full;
+  if (!full.coarseMade[level]) {
+    full.coarseMade[level] = true;
+    constexpr int kCells[MeshGpu::kCoarseLevels] = {7, 4};
+    std::vector<MeshVertex> vertices;
+    std::vector<SubMesh> subMeshes;
+    Cluster(mesh, kCells[level], vertices, _scratchIndices, subMeshes);
+    // Not worth a mesh of its own unless it saves a third of the triangles; a mesh that collapses
+    // altogether keeps its full form, so that nothing vanishes.
+    const size_t triangles = _scratchIndices.size() / 3;
+    if (triangles > 0 && triangles * 3 <= static_cast<size_t>(full.triangles) * 2) {
+      auto c = std::make_unique<MeshGpu>();
+      Upload(*c, vertices, _scratchIndices.data(), _scratchIndices.size());
+      c->subMeshes = std::move(subMeshes);
+      c->version = full.version;
+      full.coarse[level] = std::move(c);
+      ++_uploads;
+    }
+  }
+  if (full.coarse[level]) return full.coarse[level].get();
+  return level > 0 ? Coarse(mesh, full, level - 1) : &full;
+}
+
 void MeshCache::Sweep() {
   for (auto it = _meshes.begin(); it != _meshes.end();) {
     if (it->second.owner.expired()) {
-      glDeleteVertexArrays(1, &it->second.vao);
-      glDeleteBuffers(1, &it->second.vbo);
-      glDeleteBuffers(1, &it->second.ibo);
+      Release(it->second);
       it = _meshes.erase(it);
     } else {
       ++it;
@@ -296,8 +387,11 @@ void TextureCache::SetupTarget(const RenderTexture& rt, TextureGpu& e) {
                  GL_UNSIGNED_INT_24_8, nullptr);
   } else {
     const bool half = rt.Format() == RenderTextureFormat::ARGBHalf;
-    glTexImage2D(GL_TEXTURE_2D, 0, half ? GL_RGBA16F : GL_RGBA8, e.width, e.height, 0, GL_RGBA,
-                 half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
+    if (half) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, e.width, e.height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, e.width, e.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
   }
   if (e.mipmaps && !depthOnly) glGenerateMipmap(GL_TEXTURE_2D);
   ApplySampling(rt, e.mipmaps && !depthOnly);

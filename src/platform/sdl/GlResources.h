@@ -29,6 +29,12 @@ struct MeshGpu {
   uint64_t version = 0;
   uint32_t vao = 0, vbo = 0, ibo = 0;
   std::vector<SubMesh> subMeshes;
+  uint32_t triangles = 0;
+  // Coarser copies for drawing the mesh small (MeshCache::Coarse), made on first use; null when
+  // one would not save enough to be worth a draw of its own.
+  static constexpr int kCoarseLevels = 2;
+  std::unique_ptr<MeshGpu> coarse[kCoarseLevels];
+  bool coarseMade[kCoarseLevels] = {};
 };
 
 class MeshCache {
@@ -41,6 +47,11 @@ class MeshCache {
   // The GPU copy, uploaded when the mesh is new to the cache or its Version changed. Null for a
   // mesh without triangles.
   MeshGpu* Get(const std::shared_ptr<const Mesh>& mesh);
+  // A coarser copy of `mesh` (whose full copy is `full`, from Get) for drawing it at most about
+  // kCoarseRadius[level] pixels in radius: its vertices merged on a grid over its bounds. The full
+  // copy when merging would not save a third of the triangles.
+  static constexpr float kCoarseRadius[MeshGpu::kCoarseLevels] = {24.f, 9.f};
+  const MeshGpu* Coarse(const Mesh& mesh, MeshGpu& full, int level);
   // Drops the copies of meshes that no longer exist.
   void Sweep();
   void Clear();
@@ -50,8 +61,15 @@ class MeshCache {
   // The vertices as uploaded: missing normals become area-weighted ones, missing uvs (0, 0) and
   // missing colours white.
   static void BuildVertices(const Mesh& mesh, std::vector<MeshVertex>& out);
+  // Merges the vertices that fall in one cell of a grid of `cells` a side over the mesh's bounds
+  // (the cell's vertex is the average of its own) and drops the triangles that collapse.
+  static void Cluster(const Mesh& mesh, int cells, std::vector<MeshVertex>& vertices, std::vector<uint32_t>& indices,
+                      std::vector<SubMesh>& subMeshes);
 
  private:
+  static void Upload(MeshGpu& m, const std::vector<MeshVertex>& vertices, const uint32_t* indices, size_t indexCount);
+  static void Release(MeshGpu& m);
+  std::vector<uint32_t> _scratchIndices;
   std::unordered_map<uint64_t, MeshGpu> _meshes;
   std::vector<MeshVertex> _scratch;
   uint64_t _uploads = 0;

@@ -155,7 +155,13 @@ void main() {
 #ifdef SHADOWS
   shadow = ShadowAt(vWorld, n);
 #endif
-  vec3 light = uAmbient + uLightColor * (max(dot(n, uLightDir), 0.0) * shadow);
+#ifdef HEMISPHERE
+  // Faces turned to the sky see more of it than faces turned to the ground.
+  vec3 ambient = uAmbient * mix(0.55, 1.15, n.y * 0.5 + 0.5);
+#else
+  vec3 ambient = uAmbient;
+#endif
+  vec3 light = ambient + uLightColor * (max(dot(n, uLightDir), 0.0) * shadow);
 #ifdef POINT_LIGHTS
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPos[i].xyz - vWorld;
@@ -303,7 +309,10 @@ void main() { oColor = uColor; }
 )";
 
 // Canvas vertices are screen pixels. Glyph batches sample the atlas, whose single channel reads
-// as (1, 1, 1, coverage); plain colour batches sample nothing.
+// as (1, 1, 1, coverage); plain colour batches use the variant without TEXTURED, which samples
+// nothing (a branch on a uniform would cost the rasteriser both sides). Opaque untinted pictures
+// (a scene buffer over the whole screen) are plain texture copies, which the software
+// rasteriser recognises and runs on its fast path for copies.
 constexpr const char* kCanvasVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -322,9 +331,16 @@ constexpr const char* kCanvasFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uMainTex;
-uniform bool uTextured;
 out vec4 oColor;
-void main() { oColor = uTextured ? vColor * texture(uMainTex, vUv) : vColor; }
+void main() {
+#if defined(TEXTURED) && defined(OPAQUE)
+  oColor = texture(uMainTex, vUv);
+#elif defined(TEXTURED)
+  oColor = vColor * texture(uMainTex, vUv);
+#else
+  oColor = vColor;
+#endif
+}
 )";
 
 bool Compile(GLenum type, const std::vector<const char*>& parts, GLuint& out, std::string* error) {
@@ -354,6 +370,7 @@ bool BuildProgram(ProgramKind kind, uint32_t v, Program& out, std::string* error
   if (v & variant::kSmooth) head += "#define SMOOTH 1\n";
   if (v & variant::kOpaque) head += "#define OPAQUE 1\n";
   if (v & variant::kTextured) head += "#define TEXTURED 1\n";
+  if (v & variant::kHemisphere) head += "#define HEMISPHERE 1\n";
   head += "#define FOG " + std::to_string((v & variant::kFogMask) >> variant::kFogShift) + "\n";
   std::vector<const char*> vs, fs;
   switch (kind) {

@@ -64,8 +64,9 @@ inline constexpr uint32_t kPointLights = 1u << 2;  // Lit: point and spot lights
 inline constexpr uint32_t kSmooth = 1u << 3;       // Lit: the mesh's normals instead of flat faces
 inline constexpr uint32_t kFogShift = 4;           // Lit, Particles: 2 bits, FogMode + 1 (0 no fog)
 inline constexpr uint32_t kFogMask = 3u << kFogShift;
-inline constexpr uint32_t kOpaque = 1u << 6;       // Lit, Unlit: writes alpha 1
-inline constexpr uint32_t kTextured = 1u << 7;     // Lit, Unlit: samples the main texture
+inline constexpr uint32_t kOpaque = 1u << 6;       // Lit, Unlit: writes alpha 1; Canvas (with kTextured): a plain copy
+inline constexpr uint32_t kTextured = 1u << 7;     // Lit, Unlit, Canvas: samples the main texture
+inline constexpr uint32_t kHemisphere = 1u << 8;   // Lit: ambient light from the sky above, less from below
 }  // namespace variant
 
 // Compiles and links one variant of a program; false with the compiler's log in `error`.

@@ -1,4 +1,4 @@
-#include "enemies/SimpleRotator.h"
+#include "enemies/PartRotator.h"
 
 #include "platform/scene/Node.h"
 #include "platform/scene/Time.h"
@@ -7,7 +7,7 @@
 
 namespace cg {
 
-void SimpleRotator::Update() {
+void PartRotator::Update() {
   const Time& time = GetTime();
   if (!active || time.TimeScale() == 0.f) return;
   if (stop) {
@@ -18,10 +18,10 @@ void SimpleRotator::Update() {
   if (stop && rotationAxis == glm::vec3(0.f)) SetEnabled(false);
 }
 
-void SimpleRotator::Reflect(Reflector<SimpleRotator>& r) {
-  r.Field("rotationAxis", &SimpleRotator::rotationAxis).Doc("Euler degrees added per frame");
-  r.Field("stop", &SimpleRotator::stop).Doc("wind down and stop");
-  r.Field("active", &SimpleRotator::active);
+void PartRotator::Reflect(Reflector<PartRotator>& r) {
+  r.Field("rotationAxis", &PartRotator::rotationAxis).Doc("Euler degrees added per frame");
+  r.Field("stop", &PartRotator::stop).Doc("wind down and stop");
+  r.Field("active", &PartRotator::active);
 }
 
 }  // namespace cg

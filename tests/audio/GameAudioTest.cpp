@@ -1,0 +1,50 @@
+// The sounds of the real game, booted headless.
+#include "audio/GamePlayMusicController.h"
+#include "audio/SoundDatabase.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/Node.h"
+#include "progression/PreferencesManager.h"
+
+#include "support/GameRun.h"
+
+#include <gtest/gtest.h>
+
+namespace cg {
+namespace {
+
+TEST(GameAudio, TheEnvironmentPlaysItsMusicAndTheLevelItsEngineDrone) {
+  test::GameRun run;
+  ASSERT_TRUE(run.Boot(1.5));
+  GamePlayMusicController* music = GamePlayMusicController::Instance.Get();
+  ASSERT_NE(music, nullptr);
+  ASSERT_NE(music->Source(), nullptr);
+  EXPECT_TRUE(music->Source()->IsPlaying());
+  ASSERT_TRUE(music->Source()->clip);
+  EXPECT_EQ(music->Source()->clip->Name(), "MusicCoast2") << "the first entry starts the second clip";
+  EXPECT_GT(music->Source()->volume, 0.2f);
+  EXPECT_EQ(run.rt.Store().GetInt("EnvCoast_Sound"), 1);
+
+  PreferencesManager* preferences = PreferencesManager::instance.Get();
+  ASSERT_NE(preferences, nullptr);
+  AudioSource* ambient = preferences->ambientSound.Get();
+  ASSERT_NE(ambient, nullptr) << "the gameplay scene's ambient loop is handed to the preferences";
+  ASSERT_TRUE(ambient->clip);
+  EXPECT_EQ(ambient->clip->Name(), "AmbientEngine");
+  EXPECT_FALSE(ambient->IsPlaying()) << "only during a level";
+
+  ASSERT_TRUE(run.Tap("StartLevelButton"));
+  run.Run(0.5);
+  EXPECT_TRUE(ambient->IsPlaying());
+  EXPECT_TRUE(ambient->loop);
+}
+
+TEST(GameAudio, TheGameWarmsUpItsWeaponSoundWithoutComplaint) {
+  LogCapture log;
+  test::GameRun run;
+  ASSERT_TRUE(run.Boot(1.0));
+  EXPECT_FALSE(log.ContainsText("[SoundDatabase] Haven't sound with id"));
+  ASSERT_NE(SoundDatabase::Instance(), nullptr);
+}
+
+}  // namespace
+}  // namespace cg
