@@ -1,6 +1,9 @@
-// The content reader over one hostile document among the real content, validated the way the
-// program validates content at start-up. Whatever the document holds, the result is a list of
-// faults or sound content: never a crash, a hang, a leak or an exception.
+// The content reader over one hostile document beside the real project settings and data assets,
+// validated the way the program validates content at start-up. Whatever the document holds, the
+// result is a list of faults or sound content: never a crash, a hang, a leak or an exception.
+// The real scenes and templates are left out: validating all of them for every input would run
+// about one input a second; a document's references to them are reported as unresolved. So are
+// references to synthesised sounds, which are rendered as they load.
 //
 // The document's kind follows from its own top level, so the real content files are the seed
 // corpus as they are: {"nodes": ...} is a scene, {"type": ...} a data asset, anything else a
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -50,8 +54,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!mkdtemp(pattern.data())) Fault("no temporary folder");
   g_dir = pattern;
   std::error_code ec;
-  fs::copy(CG_SOURCE_CONTENT_DIR, g_dir, fs::copy_options::recursive, ec);
+  const fs::path source = CG_SOURCE_CONTENT_DIR;
+  fs::copy(source / "project.json", g_dir / "project.json", ec);
   if (ec) Fault("the content folder cannot be copied");
+  // Synthesised sounds are rendered when they load, which would cost most of every run.
+  for (auto it = fs::recursive_directory_iterator(source / "assets", ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto j = cg::ParseJson(text);
+    if (j && j->is_object() && j->value("type", "") == "SynthClip") continue;
+    const fs::path to = g_dir / fs::relative(it->path(), source);
+    fs::create_directories(to.parent_path());
+    fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing);
+  }
   std::atexit([] {
     std::error_code ignored;
     fs::remove_all(g_dir, ignored);

@@ -1,5 +1,6 @@
 #include "audio/SoundTypes.h"
 
+#include "audio/GameJingles.h"
 #include "audio/GamePlayMusicController.h"
 #include "audio/MusicController.h"
 #include "audio/SynthClip.h"
@@ -15,6 +16,7 @@ void RegisterSoundTypes(TypeRegistry& registry) {
   registry.RegisterComponent<GamePlayMusicController>("GamePlayMusicController");
   registry.RegisterComponent<MusicController>("MusicController");
   registry.RegisterComponent<MuteAudioListner>("MuteAudioListner");
+  registry.RegisterComponent<GameJingles>("GameJingles");
 }
 
 }  // namespace cg

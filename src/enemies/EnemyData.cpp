@@ -1,6 +1,6 @@
 #include "enemies/EnemyData.h"
 
-#include "combat/EnemyBullet.h"
+#include "combat/CombatTypes.h"
 #include "enemies/EnemyObject.h"
 #include "enemies/Gunner.h"
 #include "enemies/ModelOutliner.h"
@@ -103,8 +103,9 @@ void EnemyData::Reflect(Reflector<EnemyData>& r) {
 
 void RegisterEnemyDataTypes(TypeRegistry& registry) {
   registry.RegisterAsset<EnemyData>("EnemyData");
-  // What an enemy type's templates are built of, the unit's bullet included: an enemy type cannot
-  // be read without them. Registering a type twice under its one name is harmless.
+  // What an enemy type's templates are built of, the unit's bullet (a combat template) included: an
+  // enemy type cannot be read without them. Registering a type twice under its one name is harmless.
+  RegisterCombatTypes(registry);
   registry.RegisterComponent<EnemyObject>("EnemyObject");
   registry.RegisterComponent<Gunner>("Gunner");
   registry.RegisterComponent<PositionMover>("PositionMover");
@@ -112,7 +113,6 @@ void RegisterEnemyDataTypes(TypeRegistry& registry) {
   registry.RegisterComponent<ModelOutliner>("ModelOutliner");
   registry.RegisterComponent<ParticleSwitcher>("ParticleSwitcher");
   registry.RegisterComponent<PartRotator>("PartRotator");
-  registry.RegisterComponent<EnemyBullet>("EnemyBullet");
 }
 
 }  // namespace cg

@@ -1,5 +1,6 @@
 #include "enemies/EnemyTypes.h"
 
+#include "enemies/CollidersTransfer.h"
 #include "enemies/EnemyData.h"
 #include "enemies/MetalParticleSpawner.h"
 #include "platform/content/TypeRegistry.h"
@@ -9,6 +10,7 @@ namespace cg {
 void RegisterEnemyTypes(TypeRegistry& registry) {
   RegisterEnemyDataTypes(registry);
   registry.RegisterComponent<MetalParticleSpawner>("MetalParticleSpawner");
+  registry.RegisterComponent<CollidersTransfer>("CollidersTransfer");
 }
 
 }  // namespace cg

@@ -1,10 +1,13 @@
 #include "enemies/ModelOutliner.h"
 
+#include "enemies/EnemyObject.h"
+#include "platform/core/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Outline.h"
 #include "platform/render/RenderContent.h"
 #include "platform/scene/Node.h"
+#include "platform/scene/Runtime.h"
 
 #include <algorithm>
 
@@ -71,6 +74,31 @@ void ModelOutliner::SetMaterial(const std::vector<std::shared_ptr<Material>>& ma
         if (m->HasProperty(property)) m->SetFloat(property, OutlineWidth);
     }
   }
+}
+
+Node* ModelOutliner::FixPivotWithChildPos() {
+  Node& self = GetNode();
+  const Node* child = self.Child(0);
+  if (!child) return nullptr;
+  Node* parent = self.Parent();
+  const int index = self.SiblingIndex();
+  Node* pivot = GetRuntime().CreateNode(self.Name(), parent);
+  pivot->SetPosition(child->Position());
+  pivot->SetLocalScale(glm::vec3(1.f));
+  self.SetParent(pivot, true);
+  pivot->SetSiblingIndex(index);
+  EnemyObject* unit = pivot->GetComponentInParent<EnemyObject>();
+  bool found = false;
+  if (unit) {
+    for (auto& part : unit->myDestruct) {
+      if (part.obj.Get() != &self) continue;
+      part.obj = pivot;
+      found = true;
+      break;
+    }
+  }
+  if (!found) Log::Error("thisDistruct NOT FOUND");
+  return pivot;
 }
 
 void ModelOutliner::Reflect(Reflector<ModelOutliner>& r) {

@@ -43,6 +43,10 @@ class ModelOutliner final : public Component {
   void Normalize() { SetMaterial(NormalMaterial); }
   // Renderer i gets the first (its slot count) materials of the list, as many as there are.
   void SetMaterial(const std::vector<std::shared_ptr<Material>>& materials);
+  // Moves this node's pivot to its first child: a new node of the same name takes this node's
+  // place (at the child's position, scale 1) with this node under it, and the part of the unit
+  // above whose obj was this node now names the new node. Null when the node has no child.
+  Node* FixPivotWithChildPos();
 
   void Awake() override;
 

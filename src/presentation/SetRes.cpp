@@ -2,7 +2,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
-#include "platform/render/RenderWorld.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Runtime.h"
@@ -32,10 +33,7 @@ glm::ivec2 SetRes::BufferSizeFor(glm::ivec2 screen) {
   return glm::max(screen / scale, glm::ivec2(1));
 }
 
-glm::ivec2 SetRes::ScreenSize() const {
-  const Display& d = RenderWorld::Of(GetNode().GetRuntime()).GetDisplay();
-  return {d.width, d.height};
-}
+glm::ivec2 SetRes::ScreenSize() const { return UiSystem::Of(GetNode().GetRuntime()).GetScreen().Size(); }
 
 void SetRes::Start() {
   const glm::ivec2 screen = ScreenSize();

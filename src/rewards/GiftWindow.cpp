@@ -204,7 +204,6 @@ void GiftWindow::UpdateTableItem(GiftTableItem* row, WeaponData* weapon) {
     if (!button) return;
     button->RemoveAllListeners();
     button->AddListener([self, weapon, text] {
-      Log::Info("GIFTDEBUG click " + weapon->IdName);
       AdsManager* ads = AdsManager::Current.Get();
       if (!ads) {
         Log::Warning("GiftWindow: no advertisement manager in the scene; the gift does nothing");
@@ -212,7 +211,6 @@ void GiftWindow::UpdateTableItem(GiftTableItem* row, WeaponData* weapon) {
       }
       ads->TryShowRewardedVideo(
           [self, weapon] {
-            Log::Info("GIFTDEBUG single reward " + weapon->IdName);
             if (PlayerWeaponStockManager* s = PlayerWeaponStockManager::I()) s->Acquire(weapon->IdName, true);
             if (GiftWindow* w = self.Get()) w->ReloadTable();
             ShowWeaponReceived(weapon);

@@ -70,6 +70,9 @@ void HomeScreen::Start() {
   }));
   ads->SetSdkKey(settings.adSdkKey);
   ads->Initialize();
+  // An SDK started by an earlier adapter (a new run of the scene after the first one was
+  // destroyed) reports nothing again; carry on as if it just had.
+  if (ads->IsInitialized()) OnSdkInitialized();
 }
 
 void HomeScreen::OnDestroy() {
@@ -100,11 +103,13 @@ void HomeScreen::Unsubscribe() {
   }
   _subscriptions.clear();
   _subscribedTo = nullptr;
+  _sdkReady = false;
 }
 
 void HomeScreen::OnSdkInitialized() {
   AdMediation* ads = _subscribedTo;
-  if (!ads) return;
+  if (!ads || _sdkReady) return;
+  _sdkReady = true;
   Log::Info("HomeScreen: ad SDK initialised");
   SubscribeInterstitialEvents(*ads);
   LoadInterstitial();

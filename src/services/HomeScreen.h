@@ -81,6 +81,7 @@ class HomeScreen final : public Component {
   std::string _interstitialUnit;
   std::string _rewardedUnit;
   bool _duplicate = false;
+  bool _sdkReady = false;  // subscribed to the ad events and first loads asked for
   static inline Handle<HomeScreen> _live;
 };
 

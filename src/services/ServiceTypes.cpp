@@ -1,6 +1,7 @@
 #include "services/ServiceTypes.h"
 
 #include "platform/content/TypeRegistry.h"
+#include "services/AdCardView.h"
 #include "services/AdsManager.h"
 #include "services/HomeScreen.h"
 #include "services/SocialSdkStartup.h"
@@ -9,6 +10,7 @@ namespace cg {
 
 void RegisterServiceTypes(TypeRegistry& registry) {
   registry.RegisterComponent<AdsManager>("AdsManager");
+  registry.RegisterComponent<AdCardView>("AdCardView");
   registry.RegisterComponent<HomeScreen>("HomeScreen");
   registry.RegisterComponent<SocialSdkStartup>("SocialSdkStartup");
 }

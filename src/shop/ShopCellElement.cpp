@@ -8,6 +8,8 @@
 #include "progression/PlayerDataSave.h"
 #include "shop/ShopSystem.h"
 
+#include <string>
+
 namespace cg {
 
 void ShopCellElement::Reflect(Reflector<ShopCellElement>& r) {
@@ -17,6 +19,8 @@ void ShopCellElement::Reflect(Reflector<ShopCellElement>& r) {
   r.Field("selectorCell", &ShopCellElement::selectorCell).Doc("selection frame");
   r.Field("selectedCell", &ShopCellElement::selectedCell).Doc("the cell's button");
   r.Field("gunImage", &ShopCellElement::gunImage).Doc("the weapon's icon");
+  r.Field("priceTag", &ShopCellElement::priceTag).Doc("shown on a cell offered for money");
+  r.Field("priceTagText", &ShopCellElement::priceTagText).Doc("the price on the tag");
   r.Field("cellStatus", &ShopCellElement::cellStatus).Doc("status until the shop computes it");
 }
 
@@ -59,6 +63,9 @@ void ShopCellElement::UpdateStatusElement() {
     render->GetNode().SetActive(!locked);
     render->color = Color(1.f, 1.f, 1.f, cellStatus == CellStatus::MustBuyFirst ? ShopSystem::kMustBuyAlpha : 1.f);
   }
+  const bool forSale = cellStatus == CellStatus::MustBuyFirst && weapon;
+  if (Node* tag = priceTag.Get()) tag->SetActive(forSale);
+  if (Text* t = priceTagText.Get(); t && forSale) t->text = std::to_string(weapon->price);
 }
 
 void ShopCellElement::SelectButton() {

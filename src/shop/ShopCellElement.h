@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/Text.h"
 
 namespace cg {
 
@@ -36,6 +37,8 @@ class ShopCellElement final : public Component {
   Ref<Image> selectorCell;           // selection frame, shown on the selected cell
   Ref<Button> selectedCell;          // the cell's button
   Ref<Image> gunImage;               // the weapon's icon at native size
+  Ref<Node> priceTag;                // shown on a cell offered for money (optional)
+  Ref<Text> priceTagText;            // the price on that tag
 
   // Run time.
   Handle<Node> myElement;  // the model copy rendered for this cell (lives in the cell's studio)

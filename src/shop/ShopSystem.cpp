@@ -142,12 +142,19 @@ void ShopSystem::ComputeExtremes() {
 // ---- cells -------------------------------------------------------------------------------------
 
 void ShopSystem::ClearCells() {
+  // Hidden now, gone at the end of the frame: the grid never shows old and new cells together.
   Runtime& rt = GetRuntime();
   for (const Handle<ShopCellElement>& cell : cells) {
-    if (ShopCellElement* c = cell.Get()) rt.Destroy(&c->GetNode());
+    if (ShopCellElement* c = cell.Get()) {
+      c->GetNode().SetActive(false);
+      rt.Destroy(&c->GetNode());
+    }
   }
   for (const Handle<RawImageCreator>& studio : creators) {
-    if (RawImageCreator* s = studio.Get()) rt.Destroy(&s->GetNode());
+    if (RawImageCreator* s = studio.Get()) {
+      s->GetNode().SetActive(false);
+      rt.Destroy(&s->GetNode());
+    }
   }
   cells.clear();
   creators.clear();
@@ -163,15 +170,23 @@ void ShopSystem::CreateCells() {
     Log::Error("ShopSystem: CreateCells needs the DataManager, weaponsCellContent and cellPrefab; the shop stays empty");
     return;
   }
+  if (!cellTemplate->GetComponent<ShopCellElement>()) {
+    Log::Errorf("ShopSystem: the cell template '{}' has no ShopCellElement on its root; the shop stays empty",
+                cellPrefab.Name());
+    return;
+  }
   Node* studioTemplate = rawCreatorPrefab.Get();
+  if (studioTemplate && !studioTemplate->GetComponent<RawImageCreator>()) {
+    Log::Errorf("ShopSystem: the studio template '{}' has no RawImageCreator on its root; the cells show no renders",
+                rawCreatorPrefab.Name());
+    studioTemplate = nullptr;
+  }
   for (size_t i = 0; i < catalogue->AllWeapons.size(); ++i) {
     WeaponData* weapon = catalogue->AllWeapons[i].Get();
     if (weapon && weapon->hideFromShop) continue;
     Node* node = Instantiate(cellTemplate, content);
     ShopCellElement* cell = node ? node->GetComponent<ShopCellElement>() : nullptr;
     if (!cell) {
-      Log::Errorf("ShopSystem: the cell template '{}' has no ShopCellElement on its root; no cell is made",
-                  cellPrefab.Name());
       if (node) GetRuntime().Destroy(node);
       continue;
     }
@@ -198,10 +213,8 @@ void ShopSystem::CreateCells() {
         }
         if (RawImage* render = cell->weaponElementTexture.Get()) render->texture = studio->txtr;
         creators.emplace_back(studio);
-      } else {
-        Log::Errorf("ShopSystem: the studio template '{}' has no RawImageCreator on its root; weapon '{}' has no render",
-                    rawCreatorPrefab.Name(), weapon->IdName);
-        if (studioNode) GetRuntime().Destroy(studioNode);
+      } else if (studioNode) {
+        GetRuntime().Destroy(studioNode);
       }
     }
     if (Image* icon = cell->gunImage.Get()) {

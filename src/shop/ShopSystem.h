@@ -98,7 +98,7 @@ class ShopSystem final : public Component {
   // The main menu's shop button shows the weapon's icon.
   void UpdateShopButtonIcon(const WeaponData* weapon);
   // The render texture of the studio whose model template is the weapon's model; null when none.
-  std::shared_ptr<class Texture> GetTexture(const WeaponData& weapon) const;
+  std::shared_ptr<Texture> GetTexture(const WeaponData& weapon) const;
 
   // Bar values of a weapon against the catalogue extremes, each in [0, 1].
   float PowerValue(const WeaponData& weapon) const;

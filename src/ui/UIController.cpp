@@ -171,7 +171,7 @@ Routine UIController::SubscribeWhenControllerExists() {
 
 void UIController::Update() {
   // Esc stands for the phone's back key: it opens the pause window during play and closes it again.
-  if (!Input::Of(*Runtime::Current()).GetKeyDown(Key::Escape)) return;
+  if (!Input::Of(GetRuntime()).GetKeyDown(Key::Escape)) return;
   if (Node* prefs = preferencesWindow.Get(); prefs && prefs->ActiveSelf()) {
     ShowPreferencesWindow(false);
     return;
@@ -249,7 +249,7 @@ void UIController::BuildLevelMarkers(int progress, int levelInWorld) {
   if (!row) return;
   // Old markers are hidden at once (so a layout of the row no longer counts them) and go at the end
   // of the frame.
-  Runtime& rt = *Runtime::Current();
+  Runtime& rt = GetRuntime();
   for (Node* child : std::vector<Node*>(row->Children())) {
     if (!child->GetComponent<Image>()) continue;
     child->SetActive(false);
@@ -303,7 +303,7 @@ void UIController::UpdateMoneyText() { SetText(moneyInfoText, std::to_string(Rec
 
 void UIController::CreateSkulls(int scullsCount) {
   ClearSkulls();
-  Runtime& rt = *Runtime::Current();
+  Runtime& rt = GetRuntime();
   Node* parent = skullContent.Get();
   for (int i = 0; i < std::max(scullsCount, 0); ++i) {
     Node* marker = nullptr;
@@ -315,21 +315,23 @@ void UIController::CreateSkulls(int scullsCount) {
       marker->SetAsLastSibling();
       if (Node* filled = marker->FindDescendant("Filled")) filled->SetActive(false);
     }
-    sks.emplace_back(marker);
+    sks.push_back({Handle<Node>(marker), false});
   }
 }
 
 void UIController::ShowSkull(int skullNumber) {
   if (skullNumber < 0 || static_cast<size_t>(skullNumber) >= sks.size()) return;
-  if (Node* marker = sks[static_cast<size_t>(skullNumber)].Get()) {
-    if (Node* filled = marker->FindDescendant("Filled")) filled->SetActive(true);
+  SkullMarker& marker = sks[static_cast<size_t>(skullNumber)];
+  marker.filled = true;
+  if (Node* node = marker.node.Get()) {
+    if (Node* filled = node->FindDescendant("Filled")) filled->SetActive(true);
   }
 }
 
 void UIController::ClearSkulls() {
-  Runtime& rt = *Runtime::Current();
-  for (const Handle<Node>& marker : sks) {
-    if (Node* n = marker.Get()) rt.Pool().Despawn(n);
+  Runtime& rt = GetRuntime();
+  for (const SkullMarker& marker : sks) {
+    if (Node* n = marker.node.Get()) rt.Pool().Despawn(n);
   }
   sks.clear();
 }
@@ -362,11 +364,11 @@ std::string UIController::DamageTextFor(float damage) const {
 void UIController::SpawnDamageText(glm::vec3 worldPosition, float damage) {
   Node* form = damageTextPrefab.Get();
   Node* hud = gameplayMenu.Get();
-  Camera* camera = Camera::Main();
+  Camera* camera = Camera::Main(GetRuntime());
   if (!form || !hud || !camera) return;
   const glm::vec3 screen = camera->WorldToScreenPoint(worldPosition);
   if (screen.z < 0.f) return;  // behind the camera: nothing to point at
-  Runtime& rt = *Runtime::Current();
+  Runtime& rt = GetRuntime();
   Node* number = rt.Pool().Spawn(form, glm::vec3(screen.x, screen.y, 0.f), glm::quat(1.f, 0.f, 0.f, 0.f), hud);
   if (!number) return;
   number->SetLocalScale(glm::vec3(1.f));
@@ -401,7 +403,7 @@ void UIController::SpawnDamageText(glm::vec3 worldPosition, float damage) {
 
 void UIController::DespawnDamageText(Handle<Node> number) {
   std::erase_if(_damageTexts, [&](const Handle<Node>& h) { return h == number || !h; });
-  if (Node* n = number.Get()) Runtime::Current()->Pool().Despawn(n);
+  if (Node* n = number.Get()) GetRuntime().Pool().Despawn(n);
 }
 
 void UIController::SetCooldown(float leftSeconds, float totalCooldown) {
@@ -468,7 +470,7 @@ void UIController::ShowWinScreen(bool show, LevelData* levelData) {
     if (CanvasGroup* group = win->GetComponent<CanvasGroup>()) {
       group->alpha = 0.f;
       Handle<CanvasGroup> g(group);
-      Runtime::Current()->Tweens().FromTo<float>(group, 0.f, 1.f, winScreenFadeSeconds, [g](float a) {
+      GetRuntime().Tweens().FromTo<float>(group, 0.f, 1.f, winScreenFadeSeconds, [g](float a) {
         if (CanvasGroup* cg = g.Get()) cg->alpha = a;
       });
     }
@@ -501,8 +503,8 @@ void UIController::CloseAllUnimportantScreens() {
   // Numbers still floating belong to the level that ended.
   for (const Handle<Node>& h : std::vector<Handle<Node>>(_damageTexts)) {
     if (Node* n = h.Get()) {
-      Runtime::Current()->Tweens().KillAll(n);
-      Runtime::Current()->Pool().Despawn(n);
+      GetRuntime().Tweens().KillAll(n);
+      GetRuntime().Pool().Despawn(n);
     }
   }
   _damageTexts.clear();
@@ -525,7 +527,7 @@ void UIController::ShowText(Text* label, bool show) {
   if (label) label->SetEnabled(show);
 }
 
-void UIController::LoadScene() { Runtime::Current()->LoadScene(GameSceneLoader::GetNextSceneName(), LoadMode::Single); }
+void UIController::LoadScene() { GetRuntime().LoadScene(GameSceneLoader::GetNextSceneName(), LoadMode::Single); }
 
 void UIController::StartLevelButton() {
   HideMainMenu();

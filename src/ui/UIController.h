@@ -84,9 +84,15 @@ class UIController final : public Component {
   float reviveHealthPercent = 0.5f;        // fraction of the maximum health a revive restores
 
   // ---- run-time state --------------------------------------------------------------------------
-  // The wave markers of the current level (empty between levels); an empty handle where the marker
-  // could not be made.
-  std::vector<Handle<Node>> sks;
+  // One wave marker of the current level: its node (empty where none could be made) and whether its
+  // wave is done; reads as true once the wave is done.
+  struct SkullMarker {
+    Handle<Node> node;
+    bool filled = false;
+    explicit operator bool() const { return filled; }
+  };
+  // The wave markers of the current level (empty between levels).
+  std::vector<SkullMarker> sks;
   // The filled image of the current aim picture (cooldown display); null when it is not filled.
   Handle<Image> aimFillImage;
 

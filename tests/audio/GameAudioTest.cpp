@@ -1,6 +1,7 @@
 // The sounds of the real game, booted headless.
 #include "audio/GamePlayMusicController.h"
 #include "audio/SoundDatabase.h"
+#include "flow/GameController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/Node.h"
 #include "progression/PreferencesManager.h"
@@ -44,6 +45,28 @@ TEST(GameAudio, TheGameWarmsUpItsWeaponSoundWithoutComplaint) {
   ASSERT_TRUE(run.Boot(1.0));
   EXPECT_FALSE(log.ContainsText("[SoundDatabase] Haven't sound with id"));
   ASSERT_NE(SoundDatabase::Instance(), nullptr);
+}
+
+TEST(GameAudio, TheMomentsOfALevelHaveTheirTunes) {
+  test::GameRun run;
+  ASSERT_TRUE(run.Boot(1.0));
+  SoundDatabase* sounds = SoundDatabase::Instance();
+  ASSERT_NE(sounds, nullptr);
+  auto plays = [&](const char* name) { return sounds->Find(name) ? sounds->Find(name)->_index : 999u; };
+  ASSERT_TRUE(run.Tap("StartLevelButton"));
+  run.Run(0.5);
+  GameController* gc = GameController::instance.Get();
+  ASSERT_NE(gc, nullptr);
+  gc->GetDamage(gc->health + 1.f);
+  run.Frames(2);
+  EXPECT_EQ(plays("lose"), 1u);
+  ASSERT_TRUE(gc->RevivePlayer(0.5f));
+  run.Frames(2);
+  EXPECT_EQ(plays("revive"), 1u);
+  gc->WinLevel();
+  run.Frames(2);
+  EXPECT_EQ(plays("win"), 1u);
+  EXPECT_EQ(plays("lose"), 1u) << "the end of a won level is no loss";
 }
 
 }  // namespace

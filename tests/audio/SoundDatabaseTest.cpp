@@ -1,4 +1,7 @@
 #include "audio/SoundDatabase.h"
+#include "audio/UIExtraSound.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/Button.h"
 
 #include "AudioTestSupport.h"
 #include "app/GameTypes.h"
@@ -161,6 +164,20 @@ TEST_F(GameTable, PlayingEveryEntryLogsNothing) {
   for (SoundDatabase::Sound& s : db->_sounds) EXPECT_NE(s.Play(1.f), nullptr) << s.Name;
   db->PlayRandomDestructionSound(0);
   EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(GameTable, AnInterfaceElementPlaysItsNamedSoundOnEveryClick) {
+  Node* node = rt.CreateNode("PlayButton");
+  auto* button = node->AddComponent<Button>();
+  auto* extra = node->AddComponent<UIExtraSound>();
+  extra->_nameSound = "ui_click";
+  rt.Frame(1.0 / 30);
+  button->Press();
+  button->Press();
+  SoundDatabase::Sound* click = SoundDatabase::Instance()->Find("ui_click");
+  ASSERT_NE(click, nullptr);
+  EXPECT_EQ(click->_index, 2u);
+  EXPECT_EQ(click->usedAudioSource()->ActiveOneShots(), 2);
 }
 
 }  // namespace

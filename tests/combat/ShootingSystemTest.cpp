@@ -245,10 +245,12 @@ TEST(ShootingSystem, RayWeaponHeatsPeaksAndCoolsAsItIsHeld) {
     if (Node* n = h.Get(); n && n->ActiveInHierarchy() && n->GetComponent<PlayerBullet>())
       newest = n->GetComponent<PlayerBullet>();
   ASSERT_NE(newest, nullptr);
-  EXPECT_NEAR(newest->damage, w.weaponDamage * s.Shooting().RayDamageFactor(w), 0.5f);
+  // Within the heat gained since that shot (at most one delay of 0.1 s: a factor of 0.1).
+  EXPECT_NEAR(newest->damage, w.weaponDamage * s.Shooting().RayDamageFactor(w), w.weaponDamage * 0.11f);
+  EXPECT_GT(newest->damage, w.weaponDamage * 1.5f);
   LaserBeam* beam = s.Shooting().RayInstance();
   s.finger->Release();
-  s.Frames(2);
+  s.Frames(3);
   EXPECT_EQ(s.Shooting().RayInstance(), nullptr);
   EXPECT_FLOAT_EQ(s.Shooting().RayDamageFactor(w), 1.f) << "cold again";
   EXPECT_TRUE(beam->Line()->IsFading());

@@ -167,6 +167,25 @@ TEST(EnemyDamage, ARocketDealsTheUnitsOwnBlastDamageOnePartPerFrame) {
   EXPECT_FLOAT_EQ(p.PartOn(p.pilot).currentHealth, 50.f);
 }
 
+TEST(EnemyDamage, ARocketCountLargerThanItsListReadsOnlyTheList) {
+  Plane p;
+  p.unit->rocketStrikeHealth = 4;
+  Collider* blast[] = {p.w.ColliderOf(p.armour)};
+  p.unit->GetDamageRocket(glm::vec3(0.f, 10.f, 0.f), 40, blast, nullptr);
+  p.w.Run(0.1);
+  EXPECT_FLOAT_EQ(p.PartOn(p.armour).currentHealth, 25.f - 27.f);
+}
+
+TEST(EnemyDamage, APartWithoutAMaximumReachesItsStopStateWithoutDividingByZero) {
+  EnemyObject::DestuctibleObject part;
+  part.stopHealth = 0.5f;
+  part.currentHealth = 0.f;
+  part.maxHealth = 0.f;
+  EXPECT_FLOAT_EQ(part.HealthFraction(), 0.f);
+  part.currentHealth = 0.2f;
+  EXPECT_FLOAT_EQ(part.HealthFraction(), 1.f);
+}
+
 TEST(EnemyDamage, ARocketStrikingThePilotHitsItAtOnce) {
   Plane p;
   p.unit->rocketStrikeHealth = 4;

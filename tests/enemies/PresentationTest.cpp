@@ -153,3 +153,55 @@ TEST(EnemyPresentation, AManualSwitcherShowsOnlyTheEffectOfItsMode) {
 
 }  // namespace
 }  // namespace cg
+
+#include "enemies/CollidersTransfer.h"
+#include "platform/core/Log.h"
+
+namespace cg {
+namespace {
+
+TEST(EnemyTools, FixPivotPutsTheNodeUnderANewPivotAtItsFirstChildAndRenamesThePart) {
+  test::UnitWorld w;
+  EnemyObject* unit = w.NewUnit();
+  Node* first = w.rt.CreateNode("First", &unit->GetNode());
+  Node* wing = w.rt.CreateNode("Wing", &unit->GetNode());
+  wing->SetLocalPosition({1.f, 0.f, 0.f});
+  Node* tip = w.rt.CreateNode("Tip", wing);
+  tip->SetLocalPosition({2.f, 0.f, 0.f});
+  test::UnitWorld::AddPart(unit, wing, 0.1f);
+  auto* outliner = wing->AddComponent<ModelOutliner>();
+  Node* pivot = outliner->FixPivotWithChildPos();
+  ASSERT_TRUE(pivot);
+  EXPECT_EQ(pivot->Name(), "Wing");
+  EXPECT_EQ(pivot->Position(), glm::vec3(3.f, 0.f, 0.f));
+  EXPECT_EQ(wing->Parent(), pivot);
+  EXPECT_EQ(wing->Position(), glm::vec3(1.f, 0.f, 0.f)) << "the model stays where it was";
+  EXPECT_EQ(pivot->SiblingIndex(), 1);
+  EXPECT_EQ(first->SiblingIndex(), 0);
+  EXPECT_EQ(unit->myDestruct[0].obj.Get(), pivot);
+
+  Node* loose = w.rt.CreateNode("Loose");
+  w.rt.CreateNode("Child", loose);
+  LogCapture log;
+  loose->AddComponent<ModelOutliner>()->FixPivotWithChildPos();
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "thisDistruct NOT FOUND"));
+}
+
+TEST(EnemyTools, CollidersMoveToTheSameNamedPieceOfTheModel) {
+  test::UnitWorld w;
+  Node* model = w.rt.CreateNode("Model");
+  Node* wing = w.rt.CreateNode("Wing", model);
+  Node* wingMesh = w.rt.CreateNode("Mesh", wing);
+  Node* source = w.rt.CreateNode("Source");
+  Node* srcWing = w.rt.CreateNode("Wing", source);
+  Node* srcMesh = w.rt.CreateNode("Mesh", srcWing);
+  Node* hit = w.Piece("Hit", srcMesh, {0.f, 2.f, 0.f});
+  auto* transfer = model->AddComponent<CollidersTransfer>();
+  transfer->From = source;
+  EXPECT_EQ(transfer->Transfer(), 1);
+  EXPECT_EQ(hit->Parent(), wingMesh);
+  EXPECT_EQ(hit->Position(), glm::vec3(0.f, 2.f, 0.f));
+}
+
+}  // namespace
+}  // namespace cg

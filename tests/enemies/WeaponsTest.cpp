@@ -225,6 +225,10 @@ TEST(EnemyWeapons, AReplacementGunnerFiresOnlyAfterItsRun) {
   g.w.Run(0.6);
   EXPECT_TRUE(g.unit->IsGunner(0));
   EXPECT_EQ(g.GunnerPart(0)->obj->LocalPosition(), g.posts[0]->LocalPosition());
+  // The replacement keeps the template's fraction as it is; that fraction is also its maximum, so
+  // its stop state compares against a real number.
+  EXPECT_FLOAT_EQ(g.GunnerPart(0)->currentHealth, 0.125f);
+  EXPECT_FLOAT_EQ(g.GunnerPart(0)->HealthFraction(), 1.f);
   g.w.Run(1.0);
   EXPECT_FALSE(g.Shots().empty());
 }

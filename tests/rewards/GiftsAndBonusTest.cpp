@@ -18,6 +18,7 @@ using test::Record;
 using test::Shown;
 using test::TextOf;
 
+// Rows share their control names, so their buttons are clicked from code rather than by name.
 class GiftWindowTest : public ::testing::Test {
  protected:
   test::RewardsRun r;
@@ -85,7 +86,7 @@ TEST_F(GiftWindowTest, AdvertisementMarksShowWatchedAndUnwatchedAndTheLastOneGiv
   for (int watched = 1; watched < needed; ++watched) {
     row = RowOf(w);
     ASSERT_NE(row, nullptr) << "after " << watched << " advertisements";
-    ASSERT_TRUE(r.TapNode(row->AdsProgressButton));
+    row->AdsProgressButton->Press();
     r.WatchAdvertisement();
   }
   EXPECT_TRUE(PlayerWeaponStockManager::I()->IsAvailable(*w));
@@ -110,7 +111,7 @@ TEST_F(GiftWindowTest, RefusedWeaponHasOnlyTheSingleAdvertisementButton) {
   EXPECT_FALSE(Shown(row->AdsProgressButton));
   EXPECT_FALSE(Shown(row->AdsProgressText));
   EXPECT_FALSE(Shown(row->AdsProgressList));
-  ASSERT_TRUE(r.TapNode(row->SingleAdsButton));
+  row->SingleAdsButton->Press();
   EXPECT_FALSE(PlayerWeaponStockManager::I()->IsAvailable(*refused)) << "nothing before the reward";
   r.WatchAdvertisement();
   EXPECT_TRUE(PlayerWeaponStockManager::I()->IsAvailable(*refused));

@@ -313,6 +313,21 @@ TEST(AdsManagerLifetime, AReloadedSceneKeepsTheFirstFacadeAndAdapter) {
   EXPECT_EQ(run.EventNames(), (std::vector<std::string>{"rv_initiated", "rv_showed"}));
 }
 
+TEST(AdsManagerLifetime, ANewAdapterOnAnSdkAlreadyStartedLoadsItsAdsOnce) {
+  FakeAds fake;
+  ServicesRun run(LocalAdProvider::Mode::Fill, {}, &fake);
+  fake.rt = &run.rt;
+  run.Seconds(0.1);
+  run.rt.DestroyImmediate(&run.ads->GetNode());
+  Node* again = run.rt.CreateNode("Ads");
+  HomeScreen* home = again->AddComponent<HomeScreen>();
+  run.Seconds(0.1);
+  EXPECT_EQ(fake.Times("loadInter").size(), 2u) << "one load of the first adapter, one of the new one";
+  EXPECT_EQ(fake.initialized.Count(), 1u);
+  fake.interstitialLoadFailed.Invoke("", 204);
+  EXPECT_EQ(home->interstitialRetryAttempt, 1) << "subscribed once";
+}
+
 TEST(AdsManagerLifetime, WithoutAnAdapterARequestIsReportedAndDropped) {
   ServicesRun run;
   run.ads->usedAdsMediator = nullptr;

@@ -2,6 +2,7 @@
 // statuses, selecting and buying by taps, the comparison bars, and the main menu around the window.
 #include "combat/ShootingSystem.h"
 #include "flow/GameController.h"
+#include "platform/core/Log.h"
 #include "platform/core/MathUtil.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
@@ -24,8 +25,8 @@ using test::GameRun;
 
 PlayerDataSave& Player() { return SaveManager::instance->GetPlayerDataSave(); }
 
-// GunA owned from the start (the current weapon), GunB hidden from the shop, GunC for sale, GunD
-// neither owned nor for sale. Damages 10, 40, 20, 20; shot delays 0.2, 0.1, 0.4, 0.3; spreads 1, 4,
+// GunA owned from the start (the current weapon), GunB hidden from the shop, GunC for sale (the laser
+// turret), GunD neither owned nor for sale (the shotgun turret). Damages 10, 40, 20, 20; shot delays 0.2, 0.1, 0.4, 0.3; spreads 1, 4,
 // 2, 3.
 struct Catalogue {
   Catalogue() {
@@ -33,7 +34,7 @@ struct Catalogue {
                             {"shootingOffset", 1}, {"price", 0}, {"visualSprite", "HealthIcon"}});
     copy.AddWeapon("GunB", {{"modelPrefab", "MinigunModel"}, {"weaponDamage", 40}, {"shootTime", 0.1},
                             {"shootingOffset", 4}, {"price", 100}, {"hideFromShop", true}});
-    copy.AddWeapon("GunC", {{"modelPrefab", "MinigunModel"}, {"weaponDamage", 20}, {"shootTime", 0.4},
+    copy.AddWeapon("GunC", {{"modelPrefab", "LaserModel"}, {"weaponDamage", 20}, {"shootTime", 0.4},
                             {"shootingOffset", 2}, {"price", 300}, {"visualSprite", "FireRateIcon"},
                             {"displayObjectScale", 2}});
     copy.AddWeapon("GunD", {{"modelPrefab", "ShotgunModel"}, {"weaponDamage", 20}, {"shootTime", 0.3},
@@ -107,6 +108,11 @@ TEST(ShopSystem, StatusesFollowOwnershipAndPriceAndShowTheirLook) {
   EXPECT_FALSE(locked.weaponElementTexture->GetNode().ActiveSelf());
   EXPECT_TRUE(locked.myUnavalableSprite->GetNode().ActiveSelf());
   EXPECT_FLOAT_EQ(CellOf("GunA")->weaponElementTexture->color.a, 1.f);
+  // Only the weapon for sale carries its price.
+  EXPECT_TRUE(forSale.priceTag->ActiveSelf());
+  EXPECT_EQ(forSale.priceTagText->text, "300");
+  EXPECT_FALSE(CellOf("GunA")->priceTag->ActiveSelf());
+  EXPECT_FALSE(locked.priceTag->ActiveSelf());
   // A weapon won elsewhere shows as owned at the next refresh.
   PlayerWeaponStockManager::I()->Acquire("GunD", true);
   Shop().UpdateCells();
@@ -172,7 +178,7 @@ TEST(ShopSystem, AnUnavailableCellIgnoresTaps) {
   GameRun run(test::OnContent(catalogue.copy));
   Boot(run);
   ASSERT_TRUE(run.Tap("ShopMenuButton"));
-  ASSERT_TRUE(run.Tap("Cell_GunD"));
+  ASSERT_TRUE(run.Tap("Cell_GunD")) << test::VisibleControls(run.rt);
   EXPECT_EQ(Shop().currentSelectedCell.Get(), CellOf("GunA"));
   EXPECT_EQ(Player().currentWeaponKey, "GunA");
   EXPECT_EQ(StatusOf("GunD"), S::Unavalable);
@@ -205,6 +211,7 @@ TEST(ShopSystem, BuyingNeedsThePriceAndThenOwnsSelectsAndSavesTheWeapon) {
   EXPECT_TRUE(Weapon(run, "GunC")->IsAvailable());
   EXPECT_EQ(StatusOf("GunC"), S::Active);
   EXPECT_EQ(StatusOf("GunA"), S::Open);
+  EXPECT_FALSE(CellOf("GunC")->priceTag->ActiveSelf());
   EXPECT_EQ(Player().CurrentWeapon(), Weapon(run, "GunC"));
   EXPECT_FLOAT_EQ(CellOf("GunC")->weaponElementTexture->color.a, 1.f);
   EXPECT_FALSE(Shop().buyButton->ActiveSelf());
@@ -213,7 +220,10 @@ TEST(ShopSystem, BuyingNeedsThePriceAndThenOwnsSelectsAndSavesTheWeapon) {
   EXPECT_NE(saved.find("\"currentWeaponKey\":\"GunC\""), std::string::npos);
   EXPECT_NE(saved.find("\"currentMoney\":0"), std::string::npos);
   EXPECT_NE(test::Flushed(run.rt, "AcquireStatuses").find("GunC"), std::string::npos);
+  // The menu and the plane show the bought weapon at once.
   EXPECT_EQ(Shop().ShopButtonIcon->sprite.Get(), Weapon(run, "GunC")->visualSprite.Get());
+  ASSERT_TRUE(ShootingSystem::instance->currentTurret.has_value());
+  EXPECT_EQ(ShootingSystem::instance->currentTurret->turret->Name(), "LaserModel");
   // A second tap on the (now hidden) buy path cannot charge again.
   Shop().BuyCell();
   EXPECT_EQ(Player().currentMoney, 0);
@@ -236,6 +246,35 @@ TEST(ShopSystem, BarsCompareTheWeaponWithTheWholeCatalogue) {
   EXPECT_EQ(Shop().selectedWeaponSprite->texture, CellOf("GunC")->weaponElementTexture->texture);
   EXPECT_NEAR(Shop().selectedWeaponSprite->GetNode().LocalScale().x, Shop()._defaultSelectedWeaponSpriteScale.x * 2.f,
               1e-5f);
+}
+
+TEST(ShopSystem, ACellTemplateWithoutACellIsReportedAndTheShopStaysUsable) {
+  Catalogue catalogue;
+  (*catalogue.copy.Component("ShopSystem"))["cellPrefab"] = "SkinTile";
+  catalogue.copy.Save();
+  LogCapture log;
+  GameRun run(test::OnContent(catalogue.copy));
+  Boot(run);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "has no ShopCellElement on its root; the shop stays empty"));
+  EXPECT_TRUE(Shop().cells.empty());
+  EXPECT_EQ(Shop().weaponsCellContent->ChildCount(), 0u);
+  ASSERT_TRUE(run.Tap("ShopMenuButton"));
+  EXPECT_TRUE(Shop().shop->ActiveInHierarchy());
+  EXPECT_EQ(Shop().gunName->text, "GunA") << "the current weapon is still shown";
+  Shop().BuyCell();  // nothing selected: nothing happens
+  ASSERT_TRUE(run.Tap("ShopCloseButton"));
+}
+
+TEST(ShopSystem, BuildingTheCellsAgainReplacesThem) {
+  Catalogue catalogue;
+  GameRun run(test::OnContent(catalogue.copy));
+  Boot(run);
+  Shop().CreateCells();
+  run.Frames(1);
+  EXPECT_EQ(Shop().cells.size(), 3u);
+  EXPECT_EQ(Shop().weaponsCellContent->ChildCount(), 3u);
+  EXPECT_EQ(Shop().creators.size(), 3u);
+  EXPECT_EQ(StatusOf("GunA"), S::Active);
 }
 
 TEST(ShopSystem, InverseInterpolationClampsAndEqualBoundsGiveZero) {

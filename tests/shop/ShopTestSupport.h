@@ -122,6 +122,17 @@ class ContentCopy {
   }
 };
 
+// Every control a finger could press now, for failure messages.
+inline std::string VisibleControls(Runtime& rt) {
+  std::vector<UiSystem::VisibleControl> controls;
+  UiSystem::Of(rt).VisibleControls(controls);
+  std::string out;
+  for (const auto& c : controls) {
+    if (Node* n = c.node.Get()) out += n->Name() + " ";
+  }
+  return out;
+}
+
 inline GameRunSettings OnContent(const ContentCopy& copy, LocalAdProvider::Mode ads = LocalAdProvider::Mode::Fill) {
   GameRunSettings s;
   s.content = copy.root;

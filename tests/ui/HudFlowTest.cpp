@@ -120,6 +120,8 @@ TEST(HudFlow, LoseReviveThroughAnAdThenLoseAgainAndGoBackToTheMenu) {
   EXPECT_TRUE(h.Game().inGame);
   EXPECT_NEAR(ui.playerHealthFill->fillAmount, 0.5f, 1e-4f);
   EXPECT_TRUE(Shown(ui.gameplayMenu));
+  // The advertisement's card closes on its own; then the HUD is within reach again.
+  ASSERT_TRUE(h.run.RunUntil([&] { return h.run.Visible("PauseButton"); }, 15.0));
 
   h.Die();
   EXPECT_FALSE(Shown(ui.watchAdAndReviveButtonGroup));

@@ -216,25 +216,28 @@ TEST(WaveMarkers, CreatedFromThePoolFilledPerWaveAndHandedBack) {
 
   s.ui->CreateSkulls(3);
   ASSERT_EQ(s.ui->sks.size(), 3u);
-  for (const auto& h : s.ui->sks) {
-    ASSERT_TRUE(h);
-    EXPECT_EQ(h->Parent(), content);
-    EXPECT_FALSE(h->FindDescendant("Filled")->ActiveSelf());
+  for (const auto& m : s.ui->sks) {
+    ASSERT_TRUE(m.node);
+    EXPECT_FALSE(m) << "not done yet";
+    EXPECT_EQ(m.node->Parent(), content);
+    EXPECT_FALSE(m.node->FindDescendant("Filled")->ActiveSelf());
   }
   s.ui->ShowSkull(1);
   s.ui->ShowSkull(7);  // no such wave: ignored
   s.ui->ShowSkull(-1);
-  EXPECT_FALSE(s.ui->sks[0]->FindDescendant("Filled")->ActiveSelf());
-  EXPECT_TRUE(s.ui->sks[1]->FindDescendant("Filled")->ActiveSelf());
-  Node* second = s.ui->sks[1].Get();
+  EXPECT_FALSE(s.ui->sks[0].node->FindDescendant("Filled")->ActiveSelf());
+  EXPECT_TRUE(s.ui->sks[1].node->FindDescendant("Filled")->ActiveSelf());
+  EXPECT_TRUE(s.ui->sks[1]);
+  EXPECT_FALSE(s.ui->sks[0]);
+  Node* second = s.ui->sks[1].node.Get();
   s.ui->ClearSkulls();
   EXPECT_TRUE(s.ui->sks.empty());
   EXPECT_FALSE(second->ActiveSelf());
   EXPECT_EQ(s.rt.Pool().WaitingCount(form), 3u);
   // A new level takes the same markers back, empty again.
   s.ui->CreateSkulls(2);
-  EXPECT_FALSE(s.ui->sks[0]->FindDescendant("Filled")->ActiveSelf());
-  EXPECT_FALSE(s.ui->sks[1]->FindDescendant("Filled")->ActiveSelf());
+  EXPECT_FALSE(s.ui->sks[0].node->FindDescendant("Filled")->ActiveSelf());
+  EXPECT_FALSE(s.ui->sks[1].node->FindDescendant("Filled")->ActiveSelf());
 }
 
 TEST(AimTarget, ShowsTheWeaponsPictureAndItsCooldownFill) {

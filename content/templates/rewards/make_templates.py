@@ -398,7 +398,7 @@ def booster_slot(index, x):
     texts = ["@Active/BonusHorizontalList/Name", "@Active/BonusHorizontalList/Plus",
              "@Active/BonusHorizontalList/Value", "@Active/BonusHorizontalList/Percent"]
 
-    def row_text(n, t, size=40):
+    def row_text(n, t, size=34):
         return node(n, [rect(size=(10, 60)), {"type": "Text", "text": t, "fontSize": size, "color": WHITE,
                                              "alignment": "MiddleCenter", "wrap": False, "raycastTarget": False},
                         {"type": "LayoutElement", "preferredHeight": 60}])

@@ -123,9 +123,10 @@ size_t RenderWorld::CachedMeshCount() const {
 
 void RenderWorld::RenderCamera(Camera& camera) { _backend->RenderCamera(*this, camera); }
 
-void RenderWorld::OnRender(Runtime&) {
+void RenderWorld::OnRender(Runtime& runtime) {
   ++_frames;
   _backend->RenderFrame(*this, CamerasInDrawOrder());
+  _debug.EndFrame(runtime.GetTime().RealTime());
 }
 
 void RenderWorld::AddCamera(Camera* c) {

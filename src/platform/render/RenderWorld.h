@@ -10,6 +10,7 @@
 // A program installs the world with its back end at start-up (RenderWorld::Install). Components
 // that need one before that get a headless world added on first use (RenderWorld::Of); that first
 // use must not happen inside another system's hook, where the runtime is walking its systems.
+#include "platform/render/DebugLines.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/scene/Runtime.h"
@@ -79,6 +80,10 @@ class RenderWorld final : public RuntimeSystem {
   std::shared_ptr<const Mesh> CachedMesh(const std::string& key, const std::function<std::shared_ptr<Mesh>()>& build);
   size_t CachedMeshCount() const;
 
+  // Development lines (DebugLines.h); aged once every frame was drawn.
+  DebugLines& Debug() { return _debug; }
+  const DebugLines& Debug() const { return _debug; }
+
   // Asks the back end to write the next frame it draws as a PNG (a path relative to the folder
   // the program chose for screenshots). A back end without pictures drops the request (logged).
   void RequestScreenshot(std::string fileName) { _screenshotRequests.push_back(std::move(fileName)); }
@@ -121,6 +126,7 @@ class RenderWorld final : public RuntimeSystem {
   size_t _meshCacheSweepAt = 64;
   uint64_t _frames = 0;
   std::vector<std::string> _screenshotRequests;
+  DebugLines _debug;
 };
 
 }  // namespace cg

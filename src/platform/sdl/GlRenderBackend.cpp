@@ -258,6 +258,8 @@ struct GlRenderBackend::Impl {
   std::vector<CasterGroupData> casterGroupList;
   std::unordered_map<std::pair<const gl::MeshGpu*, uint8_t>, size_t, PairHash> casterGroupIndex;
   std::vector<glm::mat4> casterMatrices;
+  std::vector<LineVertex> debugVertices;
+  GLuint debugVao = 0, debugBuffer = 0;
 
   Impl(DesktopWindow& w, GlRenderSettings s)
       : window(w), settings(std::move(s)), textures(settings.contentDirectory), canvas(textures) {}
@@ -265,10 +267,10 @@ struct GlRenderBackend::Impl {
   ~Impl() {
     for (auto& kind : variants)
       for (auto& [key, v] : kind) gl::DestroyProgram(v.program);
-    const GLuint buffers[] = {instanceBuffer, particleBuffer, lineBuffer};
-    glDeleteBuffers(3, buffers);
-    const GLuint vaos[] = {particleVao, lineVao, emptyVao};
-    glDeleteVertexArrays(3, vaos);
+    const GLuint buffers[] = {instanceBuffer, particleBuffer, lineBuffer, debugBuffer};
+    glDeleteBuffers(4, buffers);
+    const GLuint vaos[] = {particleVao, lineVao, emptyVao, debugVao};
+    glDeleteVertexArrays(4, vaos);
     for (auto& [size, m] : shadowMaps) {
       glDeleteFramebuffers(1, &m.fbo);
       glDeleteTextures(1, &m.texture);
@@ -462,6 +464,7 @@ struct GlRenderBackend::Impl {
       screenDrawn = true;
       DrawCamera(world, *c);
     }
+    if (screenDrawn && world.Debug().Shown() && !world.Debug().Lines().empty()) DrawDebugLines(world, cameras);
     // Without a camera on the screen only the canvas covers it, perhaps wholly (a scene buffer
     // shown full screen), in which case clearing would be wasted work.
     if (!screenDrawn && !canvas.CoversScreen(drawList, ScreenSize())) ClearScreen(false);
@@ -486,6 +489,63 @@ struct GlRenderBackend::Impl {
       meshes.Sweep();
       textures.Sweep(frame);
     }
+  }
+
+  // Development lines over the picture of the last camera that drew to the screen, with no depth
+  // test: they are for looking at, not part of the scene.
+  void DrawDebugLines(const RenderWorld& world, std::span<Camera* const> cameras) {
+    const Camera* view = nullptr;
+    for (const Camera* c : cameras)
+      if (!c->targetTexture) view = c;
+    if (!view) return;
+    debugVertices.clear();
+    for (const DebugLine& l : world.Debug().Lines()) {
+      const glm::vec4 c = Rgba(l.color);
+      debugVertices.push_back({l.from, {0.f, 0.f}, c});
+      debugVertices.push_back({l.to, {0.f, 0.f}, c});
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const glm::ivec2 size = ScreenSize();
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (!debugVao) {
+      glGenVertexArrays(1, &debugVao);
+      glGenBuffers(1, &debugBuffer);
+      glBindVertexArray(debugVao);
+      glBindBuffer(GL_ARRAY_BUFFER, debugBuffer);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(offsetof(LineVertex, position)));
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(offsetof(LineVertex, color)));
+    }
+    glBindVertexArray(debugVao);
+    glBindBuffer(GL_ARRAY_BUFFER, debugBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(debugVertices.size() * sizeof(LineVertex)), debugVertices.data(),
+                 GL_STREAM_DRAW);
+    Variant& v = GetVariant(ProgramKind::Unlit, 0);
+    glUseProgram(v.program.id);
+    boundProgram = v.program.id;
+    boundMaterial = nullptr;
+    v.stamp = 0;  // its scene uniforms are this view's now, not the last camera's
+    const glm::mat4 viewProj = view->ProjectionMatrix() * view->ViewMatrix();
+    glUniformMatrix4fv(v.program[U::ViewProj], 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform4f(v.program[U::Color], 1.f, 1.f, 1.f, 1.f);
+    // The vertices are in world space: the instance matrix slots read as the identity.
+    glVertexAttrib3f(1, 0.f, 1.f, 0.f);
+    glVertexAttrib2f(2, 0.f, 0.f);
+    for (GLuint c = 0; c < 4; ++c) {
+      glm::vec4 col(0.f);
+      col[static_cast<int>(c)] = 1.f;
+      glVertexAttrib4f(5 + c, col.x, col.y, col.z, col.w);
+    }
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(debugVertices.size()));
+    ++stats.drawCalls;
+    stats.debugLines = static_cast<int>(debugVertices.size() / 2);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
   }
 
   void WriteRequestedScreenshots(RenderWorld& world) {

@@ -72,6 +72,7 @@ struct GlFrameStats {
   int shadowTriangles = 0; // triangles submitted to shadow maps
   int particles = 0;
   int lines = 0;
+  int debugLines = 0;      // development lines drawn over the screen
   int shadowMaps = 0;
   int canvasBatches = 0;
   int canvasVertices = 0;
