@@ -152,6 +152,24 @@ std::string PlayerBot::DescribeScreen() {
     out += fmt::format("inGame {}, booster chosen {}, match over {}, health {:.0f}; ", gc->inGame,
                        gc->isBoosterSelected, gc->matchOver, gc->health);
   }
+  GameController* gc = GameController::instance.Get();
+  if (AILevelController* waves = AILevelController::instance; waves && gc && gc->cam) {
+    out += "enemies on the route:";
+    for (const Handle<EnemyObject>& slot : waves->spawnedEnemies) {
+      const EnemyObject* e = slot.Get();
+      if (!e) continue;
+      const glm::vec3 p = gc->cam->WorldToScreenPoint(e->GetNode().Position());
+      out += fmt::format(" [{} hp {:.0f}{}{} screen {:.0f},{:.0f},{:.0f}]", e->GetNode().Name(), e->hp,
+                         e->alive ? "" : " dead", e->GetNode().ActiveInHierarchy() ? "" : " inactive", p.x, p.y, p.z);
+    }
+    out += "; ";
+  }
+  if (const auto aim = AimOnScreen()) {
+    out += fmt::format("aim at {:.0f},{:.0f}; ", aim->x, aim->y);
+  } else {
+    out += "no aim target on screen; ";
+  }
+  out += fmt::format("finger {} at {:.0f},{:.0f}; ", _fingerDown ? "down" : "up", _fingerAt.x, _fingerAt.y);
   UiSystem::Of(_runtime).VisibleControls(_controls);
   out += fmt::format("{} visible controls:", _controls.size());
   for (const auto& c : _controls) {
