@@ -1,8 +1,8 @@
 // One combat step of the real game, headless: five enemy units on the route in front of the
 // plane, the player holding the trigger of the fastest weapon of the catalogue with the aim on a
 // unit, and enemy bullets topping the live projectiles up to forty. Each iteration is one frame of
-// 0.02 s, which holds exactly one fixed step. Reported: time per step (the benchmark's own figure),
-// heap allocations per step after a warm-up, and the live projectiles.
+// 0.02 s, which holds exactly one fixed step, so the benchmark's time per iteration is the time per
+// step. Also reported: heap allocations per step after a warm-up, and the live projectiles.
 //
 // The wave director is parked for the measurement, so the route holds exactly the bench's units
 // and nothing arrives or leaves; the units' health is large enough that none dies.
@@ -172,8 +172,6 @@ void Measure(benchmark::State& state, bool isolated) {
   const size_t allocations = bench::AllocationCount() - allocationsBefore;
   state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(steps);
   state.counters["live projectiles"] = static_cast<double>(live) / static_cast<double>(steps);
-  state.counters["us/step"] = benchmark::Counter(static_cast<double>(steps) * 1e-6,
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 // The whole game's step: HUD, enemy units in motion, projectiles, physics.
 void BM_CombatStep(benchmark::State& state) { Measure(state, false); }

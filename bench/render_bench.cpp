@@ -135,8 +135,8 @@ void BuildScene(Runtime& rt, RenderWorld& world) {
     MeshPart part;
     part.primitive.shape = shapes[i % 5];
     part.primitive.size = glm::vec3(1.6f);
-    part.primitive.segments = std::getenv("XB_SEG") ? std::atoi(std::getenv("XB_SEG")) : 12;
-    part.primitive.rings = std::getenv("XB_SEG") ? std::max(2, std::atoi(std::getenv("XB_SEG"))/2) : 6;
+    part.primitive.segments = 12;
+    part.primitive.rings = 6;
     r->parts.push_back(part);
     r->SetSharedMaterial(materials[(i / 5) % 4]);
     if (i % 5 == 0) n->AddComponent<Turner>();
@@ -234,7 +234,6 @@ struct Bench {
     DesktopSettings s;
     s.window = {kWidth, kHeight, false, false, "Cloudgunner render bench"};
     s.audio = false;
-    if (std::getenv("XB_SMAP")) s.shadowMapSize = std::atoi(std::getenv("XB_SMAP"));
     std::string error;
     desktop = OpenDesktop(*rt, s, &error);
     if (!desktop) {
@@ -242,17 +241,15 @@ struct Bench {
       return false;
     }
     RenderWorld& world = RenderWorld::Of(*rt);
-    if (!std::getenv("XB_NOSCENE")) BuildScene(*rt, world);
-    if (!std::getenv("XB_NOCANVAS")) BuildCanvas(*rt);
-    if (std::getenv("XB_NOSHADOW")) world.Quality().shadows = ShadowQuality::Disable;
+    BuildScene(*rt, world);
+    BuildCanvas(*rt);
     Node* cam = rt->CreateNode("Main Camera");
     cam->SetTag("MainCamera");
     cam->SetLocalPosition({0.f, 12.f, -14.f});
     cam->SetLocalEulerAngles({22.f, 0.f, 0.f});
     camera = cam->AddComponent<Camera>();
     camera->farClipPlane = 200.f;
-    if (std::getenv("XB_NOCAM")) camera->SetEnabled(false);
-    if (sceneBuffer && !std::getenv("XB_NOBLIT")) {
+    if (sceneBuffer) {
       auto buffer = std::make_shared<RenderTexture>(kWidth / 4, kHeight / 4, 24, RenderTextureFormat::Default, "SceneBuffer");
       buffer->SetFilter(FilterMode::Point);
       camera->targetTexture = buffer;

@@ -32,13 +32,4 @@ class MusicController final : public Component {
   bool _playMusic = false;
 };
 
-// Kept for interface elements that toggle it; the game's audio does not read it.
-class MuteAudioListner final : public Component {
- public:
-  using Component::Component;
-  bool _mute = false;
-  void Mute() { _mute = true; }
-  static void Reflect(Reflector<MuteAudioListner>& r) { r.Field("_mute", &MuteAudioListner::_mute); }
-};
-
 }  // namespace cg

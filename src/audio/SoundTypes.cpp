@@ -3,6 +3,8 @@
 #include "audio/GameJingles.h"
 #include "audio/GamePlayMusicController.h"
 #include "audio/MusicController.h"
+#include "audio/MuteAudioListner.h"
+#include "audio/SoundClipBinding.h"
 #include "audio/SynthClip.h"
 #include "audio/UIExtraSound.h"
 #include "platform/content/TypeRegistry.h"

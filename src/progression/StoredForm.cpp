@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace cg {
 
@@ -67,27 +68,29 @@ void StoredReader::operator()(std::string_view name, int& value) {
   if (!j || !Ok()) return;
   constexpr double lo = std::numeric_limits<int>::min();
   constexpr double hi = std::numeric_limits<int>::max();
+  std::optional<int64_t> whole;
   if (j->is_number_integer() && !j->is_number_unsigned()) {
     const auto x = j->get<int64_t>();
-    if (x >= lo && x <= hi) {
-      value = static_cast<int>(x);
-      return;
-    }
+    if (x >= lo && x <= hi) whole = x;
   } else if (j->is_number_unsigned()) {
     const auto x = j->get<uint64_t>();
-    if (x <= static_cast<uint64_t>(hi)) {
-      value = static_cast<int>(x);
-      return;
-    }
+    if (x <= static_cast<uint64_t>(hi)) whole = static_cast<int64_t>(x);
   } else if (j->is_number_float()) {
     // 3.0 is a whole number however a writer chose to print it.
     const double x = j->get<double>();
-    if (std::trunc(x) == x && x >= lo && x <= hi) {
-      value = static_cast<int>(x);
-      return;
-    }
+    if (std::trunc(x) == x && x >= lo && x <= hi) whole = static_cast<int64_t>(x);
   }
-  Fail(name, "a whole number that fits in 32 bits", *j);
+  if (!whole) return Fail(name, "a whole number that fits in 32 bits", *j);
+  if (*whole > kStoredCountLimit || *whole < -kStoredCountLimit) {
+    // The game adds to its counters (a level won, a reward, an advertisement watched); at the edge
+    // of the int range that sum would overflow. No play reaches the limit, so the rest of the
+    // record is worth more than the exact value.
+    const int64_t limited = *whole > 0 ? kStoredCountLimit : -kStoredCountLimit;
+    Log::Warningf("stored member '{}' holds {}, beyond the {} the game counts to; it is read as {}", name, *whole,
+                  kStoredCountLimit, limited);
+    whole = limited;
+  }
+  value = static_cast<int>(*whole);
 }
 
 void StoredReader::operator()(std::string_view name, float& value) {

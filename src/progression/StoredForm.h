@@ -7,7 +7,8 @@
 //   - the writer emits every stored member, in the record's declaration order.
 // A member of the wrong kind (a string where a number belongs, a number out of range) makes the
 // whole text unreadable: guessing would hand the player a record that is neither the stored one
-// nor a fresh one.
+// nor a fresh one. The one exception is a whole number beyond +-kStoredCountLimit: it is read as
+// the limit, with a warning, so that the game's sums on its counters cannot overflow.
 //
 // A record type opts in with one member list that serves both directions:
 //
@@ -26,6 +27,10 @@
 #include <string_view>
 
 namespace cg {
+
+// The largest magnitude an int member is read with (2^30): far beyond anything play reaches, and
+// far enough from the int range that adding a reward or a level to it cannot overflow.
+inline constexpr int kStoredCountLimit = 1 << 30;
 
 // True for an empty text or one of white space only: the store's form of "no record".
 bool IsBlank(std::string_view text);

@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
+#include "ui/RawImageCreator.h"
 
 namespace cg {
 
@@ -42,6 +43,7 @@ class ShopCellElement final : public Component {
 
   // Run time.
   Handle<Node> myElement;  // the model copy rendered for this cell (lives in the cell's studio)
+  Handle<RawImageCreator> myStudio;  // the studio that renders it (draws on demand)
   CellStatus cellStatus = CellStatus::Unavalable;
 
   // Recomputes the status from the player record and ownership, then shows it; the current

@@ -20,7 +20,6 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 namespace cg {
@@ -212,6 +211,7 @@ void ShopSystem::CreateCells() {
           copy->SetLocalPosition(glm::vec3(0.f));
         }
         if (RawImage* render = cell->weaponElementTexture.Get()) render->texture = studio->txtr;
+        cell->myStudio = studio;
         creators.emplace_back(studio);
       } else if (studioNode) {
         GetRuntime().Destroy(studioNode);
@@ -244,7 +244,10 @@ void ShopSystem::SelectCell(ShopCellElement* cell) {
   if (!cell) return;
   if (ShopCellElement* previous = currentSelectedCell.Get()) {
     previous->SetSelected(false);
-    if (Node* model = previous->myElement.Get()) model->SetLocalEulerAngles(glm::vec3(kRestingPitch, 0.f, 0.f));
+    if (Node* model = previous->myElement.Get()) {
+      model->SetLocalEulerAngles(glm::vec3(kRestingPitch, 0.f, 0.f));
+      if (RawImageCreator* studio = previous->myStudio.Get()) studio->Render();
+    }
   }
   currentSelectedCell = cell;
   if (RawImage* render = cell->weaponElementTexture.Get()) StartRoutine(Grow(Handle<Node>(&render->GetNode())));
@@ -311,6 +314,8 @@ void ShopSystem::Update() {
   // About the copy's own vertical axis as its parent sees it: yaw grows whatever the pitch.
   const glm::quat turn = glm::angleAxis(glm::radians(kTurnDegreesPerFrame), glm::vec3(0.f, 1.f, 0.f));
   model->SetLocalRotation(turn * model->LocalRotation());
+  // The studios draw on demand: the turning one draws every frame, the others keep their picture.
+  if (RawImageCreator* studio = cell->myStudio.Get()) studio->Render();
 }
 
 // ---- details -----------------------------------------------------------------------------------

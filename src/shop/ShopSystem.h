@@ -17,17 +17,18 @@
 #include "platform/core/Color.h"
 #include "platform/core/Event.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Routine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
-#include "platform/ui/Text.h"
-#include "ui/RawImageCreator.h"
-#include "platform/scene/Routine.h"
 #include "platform/ui/Sprite.h"
+#include "platform/ui/Text.h"
 #include "shop/ShopCellElement.h"
+#include "ui/RawImageCreator.h"
 
 #include <glm/glm.hpp>
 
+#include <memory>
 #include <vector>
 
 namespace cg {

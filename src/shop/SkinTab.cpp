@@ -67,8 +67,6 @@ SkinTableItem* SkinTab::MakeTile(Node& content, Node& prefab, const std::string&
   Node* node = Instantiate(&prefab, &content);
   SkinTableItem* tile = node ? node->GetComponent<SkinTableItem>() : nullptr;
   if (!tile) {
-    Log::Errorf("SkinTab: the tile template '{}' has no SkinTableItem on its root; no tile is made",
-                SkinTableItemPrefab.Name());
     if (node) node->GetRuntime().Destroy(node);
     return nullptr;
   }
@@ -80,6 +78,11 @@ void SkinTab::UpdateTable() {
   Node* content = TableContent.Get();
   Node* prefab = SkinTableItemPrefab.Get();
   if (!content || !prefab) return;
+  if (!prefab->GetComponent<SkinTableItem>()) {
+    Log::Errorf("SkinTab: the tile template '{}' has no SkinTableItem on its root; the skin tab stays empty",
+                SkinTableItemPrefab.Name());
+    return;
+  }
   // The old tiles go at the end of the frame; hidden now, so that the frame drawn in between
   // shows only the new ones.
   Runtime& rt = content->GetRuntime();

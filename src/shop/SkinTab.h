@@ -7,8 +7,11 @@
 #include "platform/content/Refs.h"
 #include "platform/core/Color.h"
 #include "platform/scene/Object.h"
-#include "shop/SkinTableItem.h"
 #include "platform/ui/Sprite.h"
+#include "shop/SkinTableItem.h"
+
+#include <string>
+#include <vector>
 
 namespace cg {
 

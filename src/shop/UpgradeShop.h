@@ -15,6 +15,9 @@
 #include "shop/SkinTab.h"
 #include "shop/UpgradeTab.h"
 
+#include <functional>
+#include <vector>
+
 namespace cg {
 
 class UpgradeShop final : public SingletonMono<UpgradeShop> {

@@ -1,6 +1,5 @@
 #include "shop/UpgradeTab.h"
 
-#include "flow/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Runtime.h"

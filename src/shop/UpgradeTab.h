@@ -8,8 +8,8 @@
 #include "platform/content/Reflect.h"
 #include "platform/content/Refs.h"
 #include "platform/scene/Object.h"
-#include "shop/UpgradeBadge.h"
 #include "progression/PlaneUpgradeData.h"
+#include "shop/UpgradeBadge.h"
 
 #include <string>
 #include <vector>

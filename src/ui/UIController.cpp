@@ -297,6 +297,7 @@ void UIController::UpdateUpgradeButtonIcon() {
   const std::string& plane = Record().currentPlaneKey;
   if (plane.empty() || !renders->HasTexture(plane)) return;
   icon->texture = renders->GetTexture(plane);
+  if (icon->texture) icon->color = Color::White();
 }
 
 void UIController::UpdateMoneyText() { SetText(moneyInfoText, std::to_string(Record().currentMoney)); }

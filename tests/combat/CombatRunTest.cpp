@@ -116,6 +116,50 @@ TEST(CombatRun, ADragAndHoldKillsAnEnemyThroughProjectilesAndTheWaveAdvances) {
   EXPECT_TRUE(AILevelController::instance->currentWaveIndex > waveBefore || (gc->matchOver && gc->health > 0.f));
 }
 
+// One step of a finger that keeps the aim on an enemy: closes a part of the gap between the world
+// target's screen point and the enemy's.
+void Steer(test::GameRun& run, const EnemyObject& enemy, glm::vec2& finger) {
+  const auto e = OnScreen(run, enemy.GetNode().Position());
+  const auto a = OnScreen(run, ShootingSystem::instance->target->Position());
+  if (!e || !a || !run.input->Idle()) return;
+  glm::vec2 move = (*e - *a) * 0.35f;
+  if (glm::length(move) > 40.f) move *= 40.f / glm::length(move);
+  finger = glm::clamp(finger + move, glm::vec2(10.f), ScreenSize(run) - 10.f);
+  run.input->MoveTo(finger);
+}
+
+// Every weapon of the catalogue, held on an arrived enemy for a few seconds, hurts it: each
+// weapon's projectile template, turret and firing mode work together in the real content.
+TEST(CombatRun, EveryCatalogueWeaponHurtsAnEnemy) {
+  test::GameRun run;
+  ASSERT_TRUE(run.Boot());
+  StartPlaying(run);
+  GameController* gc = GameController::instance.Get();
+  gc->health = gc->playerData().health = 1e9f;  // the enemies' fire must not end the test
+  glm::vec2 finger = ScreenSize(run) * glm::vec2(0.5f, 0.45f);
+  for (const auto& w : DataManager::I()->AllWeapons) {
+    SCOPED_TRACE(w->IdName);
+    // The last weapon's projectiles have flown out (a life of 2 s) before this one is judged.
+    if (run.input->IsPressed()) run.input->Release();
+    run.Run(2.2);
+    ASSERT_TRUE(run.RunUntil([&] { return FirstEnemyOnScreen(run) != nullptr; }, 20.0)) << "an enemy to shoot at";
+    Handle<EnemyObject> enemy(FirstEnemyOnScreen(run));
+    gc->playerData().SetCurrentWeapon(w.Get());
+    gc->SelectRequiredTurret();
+    ShootingSystem::instance->Reload(true);
+    const float hp = enemy->hp;
+    if (!run.input->IsPressed()) run.input->Press(finger);
+    bool hurt = false;
+    for (int frame = 0; frame < 50 * 6 && !hurt; ++frame) {
+      EnemyObject* e = enemy.Get();
+      hurt = !e || !e->alive || e->hp < hp;
+      if (!hurt) Steer(run, *e, finger);
+      run.Frames(1);
+    }
+    EXPECT_TRUE(hurt) << "within 6 s of holding the trigger";
+  }
+}
+
 TEST(CombatRun, EnemyBulletsLowerThePlayersHealthUntilTheLoseScreen) {
   test::GameRun run;
   ASSERT_TRUE(run.Boot());
@@ -143,6 +187,8 @@ TEST(CombatRun, EnemyBulletsLowerThePlayersHealthUntilTheLoseScreen) {
   }
   EXPECT_LE(gc->health, 0.f);
   EXPECT_EQ(shots, 7);
+  EXPECT_GT(run.rt.Pool().InstanceCount(run.content->GetTemplate("PlayerHitSpark")), 0u)
+      << "the hits sparked on the plane's hull";
   EXPECT_TRUE(gc->matchOver);
   EXPECT_TRUE(run.RunUntil([&] { return UIController::instance->levelFailScreen->ActiveInHierarchy(); }, 5.0))
       << "the lose screen opens";

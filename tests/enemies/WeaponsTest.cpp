@@ -4,6 +4,7 @@
 #include "combat/EnemyBullet.h"
 #include "platform/content/Instantiate.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/Random.h"
 #include "platform/pool/ObjectPool.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,39 @@ TEST(EnemyWeapons, TheTurretModuleSharesTheIntervalOverMoreGuns) {
     EXPECT_FALSE(g.unit->myDestruct[base + 2].isTurrent);
     EXPECT_EQ(g.unit->myDestruct[base + 2].gunnerIndex, -1);
   }
+}
+
+TEST(EnemyWeapons, ATornOffTurretExplodesAndTakesItsSecondGunAlong) {
+  Guns g;
+  Node& root = g.unit->GetNode();
+  Node* blast = g.w.rt.CreateDetachedNode("Blast");
+  g.w.director->turrentExplosionParticles = {TemplateRef(blast, "Blast")};
+  Node* smokeHolder = g.w.rt.CreateNode("Smokes", &root);
+  g.unit->damageSystem = {g.w.rt.CreateNode("Smoke", smokeHolder)->AddComponent<ParticleSwitcher>()};
+  Node* mount = g.w.rt.CreateNode("Mount", &root);
+  Node* module = g.w.rt.CreateNode("Turret", &root);
+  g.unit->turret.SpawnPositions = {mount};
+  g.unit->turret.mainObject = module;
+  Node* piece1 = g.w.Piece("Piece1", module);
+  Node* piece2 = g.w.Piece("Piece2", module);
+  g.unit->turret.turretPiece1 = piece1;
+  g.unit->turret.turretPiece2 = piece2;
+  g.unit->turret.turretArmorPiece = g.w.Piece("Armor", module);
+  g.unit->turret.firePosition1 = g.w.rt.CreateNode("Fire1", piece1);
+  g.unit->turret.firePosition2 = g.w.rt.CreateNode("Fire2", piece2);
+  // The module's parts must be in the collider map, so the assembly's own draw has to fit it.
+  Random::Seed(1);
+  g.unit->myData = &g.w.data;
+  root.SetActive(true);
+  ASSERT_EQ(module->Parent(), mount) << "seed 1 fits the module; pick another seed if the draws change";
+  g.w.rt.Frame(test::kFrame);
+  const size_t before = smokeHolder->ChildCount();
+  g.unit->GetDamage(5.f, glm::vec3(0.f), g.w.ColliderOf(piece1));
+  EXPECT_EQ(module->Parent(), nullptr) << "the module is torn off";
+  EXPECT_TRUE(g.unit->PartOf(g.w.ColliderOf(piece2))->done) << "its second gun goes with it";
+  EXPECT_EQ(smokeHolder->ChildCount(), before + 2) << "each gun piece explodes under the unit's smoke";
+  EXPECT_FALSE(g.unit->IsGunner(0));
+  g.w.rt.DestroyImmediate(blast);
 }
 
 TEST(EnemyWeapons, ATurretOnlyUnitTriesToShootInEveryStep) {

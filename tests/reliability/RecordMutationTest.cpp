@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -58,20 +59,19 @@ std::optional<Value> Expect(const Value& like, const Json& j) {
       if (j.is_boolean()) return Value(j.get<bool>());
       return std::nullopt;
     case 1: {
+      // Whole numbers of the int range are read, those beyond +-2^30 as +-2^30.
+      std::optional<double> x;
       if (j.is_number_unsigned()) {
-        if (j.get<uint64_t>() <= static_cast<uint64_t>(hi)) return Value(static_cast<int>(j.get<uint64_t>()));
-        return std::nullopt;
+        if (j.get<uint64_t>() <= static_cast<uint64_t>(hi)) x = static_cast<double>(j.get<uint64_t>());
+      } else if (j.is_number_integer()) {
+        if (j.get<int64_t>() >= lo && j.get<int64_t>() <= hi) x = static_cast<double>(j.get<int64_t>());
+      } else if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (std::floor(d) == d && d >= lo && d <= hi) x = d;
       }
-      if (j.is_number_integer()) {
-        const int64_t x = j.get<int64_t>();
-        if (x >= lo && x <= hi) return Value(static_cast<int>(x));
-        return std::nullopt;
-      }
-      if (j.is_number_float()) {
-        const double x = j.get<double>();
-        if (std::floor(x) == x && x >= lo && x <= hi) return Value(static_cast<int>(x));
-      }
-      return std::nullopt;
+      if (!x) return std::nullopt;
+      constexpr double limit = 1073741824.0;
+      return Value(static_cast<int>(std::clamp(*x, -limit, limit)));
     }
     case 2: {
       if (!j.is_number()) return std::nullopt;
@@ -203,7 +203,7 @@ std::vector<RecordKind> Kinds() {
 // Raw value texts that JSON writers do not produce but a damaged or hand-edited file may hold.
 std::vector<std::string> HostileValues() {
   return {
-      "null", "true", "false", "0", "-0", "-0.0", "1", "-1", "3.0", "3.5", "1e3", "2147483647", "2147483648",
+      "null", "true", "false", "0", "-0", "-0.0", "1", "-1", "3.0", "3.5", "1e3", "1073741824", "1073741825", "-1073741825", "2147483647", "2147483648",
       "-2147483648", "-2147483649", "4294967296", "18446744073709551615", "18446744073709551616",
       "99999999999999999999999999", "1e308", "-1e308", "1e400", "-1e400", "3.4028235e38", "3.5e38", "1e-400",
       "\"\"", "\"text\"", "\"12\"", "\"\\u0000\"", "\"\\ud800\"", "\"\xff\xfe\"", "\"\xc0\xaf\"", "\"caf\xc3\xa9\"",
@@ -328,7 +328,7 @@ TEST(RecordMutation, EveryDamagedRecordGivesItsRecordOrTheFallbackWithTheTextKep
         EXPECT_FALSE(got.fallback);
         EXPECT_EQ(got.got, *expected);
         EXPECT_FALSE(store.HasKey(copyKey)) << "a readable text is not copied";
-        EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+        EXPECT_FALSE(log.ContainsText("cannot be read"));
       } else {
         ++fallbacks;
         EXPECT_TRUE(got.fallback);
@@ -345,6 +345,27 @@ TEST(RecordMutation, EveryDamagedRecordGivesItsRecordOrTheFallbackWithTheTextKep
   RecordProperty("fallbacks", fallbacks);
   RecordProperty("readable", readable);
   RecordProperty("blank", blank);
+}
+
+// Counters at the edge of the int range would overflow at the game's next sum (a level won, a
+// reward, an advertisement watched): they read as the limit, and the rest of the record stays.
+TEST(RecordMutation, CountersBeyondTheLimitReadAsTheLimitAndKeepTheRestOfTheRecord) {
+  const std::pair<const char*, int> cases[] = {
+      {"2147483647", 1 << 30}, {"1073741825", 1 << 30}, {"1073741824", 1 << 30}, {"1073741823", (1 << 30) - 1},
+      {"-2147483648", -(1 << 30)}, {"-1073741825", -(1 << 30)}, {"2.0e9", 1 << 30},
+  };
+  for (const auto& [stored, read] : cases) {
+    SCOPED_TRACE(stored);
+    PlayerDataSave r;
+    std::string why;
+    LogCapture log;
+    const auto j = ParseJson(std::string("{\"levelProgress\":") + stored + ",\"currentMoney\":42}");
+    ASSERT_TRUE(j);
+    ASSERT_TRUE(StoredRecord<PlayerDataSave>::Read(*j, r, why)) << why;
+    EXPECT_EQ(r.levelProgress, read);
+    EXPECT_EQ(r.currentMoney, 42);
+    EXPECT_EQ(log.Count(LogLevel::Warning), read == (1 << 30) - 1 ? 0u : 1u);
+  }
 }
 
 // The save that follows a fallback: the fresh record replaces the damaged text, and the damaged

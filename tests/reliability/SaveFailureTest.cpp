@@ -144,6 +144,21 @@ TEST(SaveFailure, TheGamePlaysOnWhileItsStoreCannotFlushAndSavesOnceItCan) {
   EXPECT_TRUE(file.count("AcquireStatuses")) << "every cached record is written";
 }
 
+// The real program on a disk with room for almost nothing: no store file can be made, the log
+// cannot grow. It still plays its frames and ends normally, and says it is not saving.
+TEST(SaveFailure, TheProgramOnAFullDiskPlaysOnAndSaysItCannotSave) {
+  test::TempDir tmp;
+  const fs::path data = tmp.Path() / "data";
+  fs::create_directories(data);
+  test::ProgramConditions full;
+  full.fileSizeLimit = 6000;  // below two database pages
+  const auto run = test::RunProgram(
+      tmp.Path(), {"--headless", "--frames", "60", "--data-dir", data.string(), "--seed", "7"}, full);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("without saving"), std::string::npos) << run.err;
+  EXPECT_TRUE(test::NamesStartingWith(data, "store.sqlite3.corrupt-").empty()) << "a full disk damages nothing";
+}
+
 // ---- permissions, as a user they bind ------------------------------------------------------------
 
 // Root is not bound by permissions, so as root the children below drop to "nobody"; as any other

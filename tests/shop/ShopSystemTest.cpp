@@ -126,6 +126,9 @@ TEST(ShopSystem, OpeningHidesTheLevelProgressPanelAndClosingShowsIt) {
   Boot(run);
   Node& panel = *UIController::instance->levelCountElement.Get();
   ASSERT_TRUE(panel.ActiveSelf());
+  // From the start the menu's shop button shows the current weapon, and it sits in the menu.
+  EXPECT_EQ(Shop().ShopButtonIcon->sprite.Get(), Weapon(run, "GunA")->visualSprite.Get());
+  EXPECT_TRUE(Shop().openShopButton->GetNode().IsChildOf(UIController::instance->mainMenu.Get()));
   ASSERT_TRUE(run.Tap("ShopMenuButton")) << "the main menu's shop button opens the shop";
   EXPECT_TRUE(Shop().shop->ActiveInHierarchy());
   EXPECT_FALSE(panel.ActiveSelf());
@@ -160,7 +163,11 @@ TEST(ShopSystem, SelectingAnOwnedWeaponMakesItCurrentSavedAndShownOnThePlaneAndT
   EXPECT_FALSE(CellOf("GunA")->selectorCell->GetNode().ActiveSelf());
   // The selected model turns 3 degrees a frame; the one left behind rests at its pitch.
   const glm::quat before = CellOf("GunD")->myElement->LocalRotation();
+  const uint64_t drawnTurning = Shop().creators[2]->txtr->RenderCount();
+  const uint64_t drawnResting = Shop().creators[1]->txtr->RenderCount();
   run.Frames(1);
+  EXPECT_GT(Shop().creators[2]->txtr->RenderCount(), drawnTurning) << "the turning model is drawn again";
+  EXPECT_EQ(Shop().creators[1]->txtr->RenderCount(), drawnResting) << "a still one keeps its picture";
   const float turned = glm::degrees(glm::angle(CellOf("GunD")->myElement->LocalRotation() * glm::inverse(before)));
   EXPECT_NEAR(turned, 3.f, 0.01f);
   const glm::quat resting = EulerToQuat(glm::vec3(-30.f, 0.f, 0.f));

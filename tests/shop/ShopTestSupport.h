@@ -74,23 +74,21 @@ class ContentCopy {
 
   // The catalogue's weapons (asset names, in order).
   void SetWeapons(std::initializer_list<std::string> names) { (*Component("DataManager"))["AllWeapons"] = names; }
-  // The catalogue's planes; the scene gets one plane model per plane (copies of the first model).
+  // The catalogue's planes; a plane the scene has no model for gets the shop's model of it
+  // (template "Plane<Name>Model"), next to the first model and hidden, as the game's scene would.
   void SetPlanes(std::initializer_list<std::string> names) {
     (*Component("DataManager"))["AllPlanes"] = names;
     Json& models = (*Component("GameController"))["playerPlaneDestroyer"];
     const std::string first = models.at(0).get<std::string>();
-    Json* model = NodeAt(first);
-    ASSERT_NE(model, nullptr) << "the first plane model " << first << " is in the scene";
     const std::string parentPath = first.substr(0, first.rfind('/'));
     Json* parent = NodeAt(parentPath);
-    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(parent, nullptr) << "the first plane model " << first << " has a parent in the scene";
     ASSERT_TRUE(parent->contains("children"));
-    const Json copy = *model;
-    for (size_t i = models.size(); i < names.size(); ++i) {
-      Json extra = copy;
-      extra["name"] = copy.value("name", "Plane") + "_Copy" + std::to_string(i);
-      (*parent)["children"].push_back(extra);
-      models.push_back(parentPath + "/" + extra["name"].get<std::string>());
+    const std::vector<std::string> list(names);
+    for (size_t i = models.size(); i < list.size(); ++i) {
+      const std::string node = "Plane_" + list[i];
+      (*parent)["children"].push_back({{"name", node}, {"include", "Plane" + list[i] + "Model"}, {"active", false}});
+      models.push_back(parentPath + "/" + node);
     }
   }
   // A weapon asset of the test (assets/test/<name>.json) with the model of the base weapon.

@@ -171,6 +171,21 @@ TEST(UpgradeShop, WithoutAnAdvertisementNothingIsBought) {
   EXPECT_EQ(Amount(UpgradeStat::Health), "60");
 }
 
+TEST(UpgradeShop, ABoughtFireRateLevelSpeedsTheGunUpAtTheNextLevelStart) {
+  GameRun run;
+  ASSERT_TRUE(run.Boot());
+  Line(run, "FireRateUpgrade").UpgradeStages[0].Cost = 200;
+  Player().currentMoney = 200;
+  ASSERT_TRUE(run.Tap("UpgradeButton"));
+  ASSERT_TRUE(run.Tap("FireRateBuyButton"));
+  const float bonus = Line(run, "FireRateUpgrade").UpgradeStages[0].Upgrades[0].Value;
+  EXPECT_EQ(Amount(UpgradeStat::FireRate), std::to_string(static_cast<int>(100 + bonus)));
+  ASSERT_TRUE(run.Tap("UpgradeCloseButton"));
+  ASSERT_TRUE(run.Tap(UIController::instance->startLevelButton->GetNode().Name()));
+  ASSERT_TRUE(GameController::instance->inGame);
+  EXPECT_FLOAT_EQ(Player().fireRateMultiplier, 1.f + bonus / 100.f);
+}
+
 TEST(UpgradeShop, BonusTextsRoundToOneDecimalWithHalvesToEven) {
   struct Case {
     float gain;

@@ -32,34 +32,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
 namespace cg {
-namespace {
-struct XbProf {
-  bool on = std::getenv("XB_PROF") != nullptr;
-  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-  std::map<std::string, double> acc;
-  int frames = 0;
-  void Mark(const char* n) {
-    if (!on) return;
-    glFinish();
-    auto now = std::chrono::steady_clock::now();
-    acc[n] += std::chrono::duration<double, std::milli>(now - last).count();
-    last = now;
-  }
-  void EndFrame() {
-    if (!on) return;
-    if (++frames % 100 == 0) {
-      for (auto& [k, v] : acc) std::fprintf(stderr, "%s=%.2f ", k.c_str(), v / 100);
-      std::fprintf(stderr, "\n");
-      acc.clear();
-    }
-  }
-} g_prof;
-}
+
 namespace {
 
 using gl::ProgramKind;
@@ -471,9 +445,7 @@ struct GlRenderBackend::Impl {
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (ui) {
-      g_prof.Mark("5precanvas");
       canvas.Draw(drawList, ScreenSize(), world.GetRuntime().Objects(), frame);
-      g_prof.Mark("6canvas");
       stats.canvasBatches = canvas.Stats().batches;
       stats.canvasVertices = canvas.Stats().vertices;
       stats.glyphs = canvas.Stats().glyphs;
@@ -483,8 +455,6 @@ struct GlRenderBackend::Impl {
     CheckErrors();
     WriteRequestedScreenshots(world);
     if (present) window.SwapBuffers();
-    g_prof.Mark("7swap");
-    g_prof.EndFrame();
     if (frame % kSweepInterval == 0) {
       meshes.Sweep();
       textures.Sweep(frame);
@@ -609,9 +579,7 @@ struct GlRenderBackend::Impl {
     const RenderEnvironment& env = world.Environment();
     const bool hasOutlines = target.stencil && !world.Outlines().empty();
 
-    g_prof.Mark("0pre");
     Clear(camera, env, viewProj, eye, hasOutlines);
-    g_prof.Mark("1clear");
     if (target.texture && (camera.clearFlags == CameraClear::Skybox || camera.clearFlags == CameraClear::SolidColor))
       target.texture->opaque = ClearsOpaque(camera, env);
 
@@ -621,9 +589,7 @@ struct GlRenderBackend::Impl {
     if (hasOutlines) GatherOutlines(world);
 
     ShadowSetup shadow;
-    g_prof.Mark("2build");
     if (NeedsShadows()) shadow = RenderShadowMap(world, camera, lights, target);
-    g_prof.Mark("3shadow");
 
     UploadFrameData();
 
@@ -674,7 +640,6 @@ struct GlRenderBackend::Impl {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 
-    g_prof.Mark("4scene");
     if (hasOutlines) DrawOutlines(target);
 
     glDisable(GL_CULL_FACE);

@@ -178,7 +178,7 @@ const MeshGpu* MeshCache::Coarse(const Mesh& mesh, MeshGpu& full, int level) {
   if (level < 0 || level >= MeshGpu::kCoarseLevels) return &full;
   if (!full.coarseMade[level]) {
     full.coarseMade[level] = true;
-    constexpr int kCells[MeshGpu::kCoarseLevels] = {7, 4};
+    constexpr int kCells[MeshGpu::kCoarseLevels] = {6, 3};
     std::vector<MeshVertex> vertices;
     std::vector<SubMesh> subMeshes;
     Cluster(mesh, kCells[level], vertices, _scratchIndices, subMeshes);

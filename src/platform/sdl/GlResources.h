@@ -50,7 +50,7 @@ class MeshCache {
   // A coarser copy of `mesh` (whose full copy is `full`, from Get) for drawing it at most about
   // kCoarseRadius[level] pixels in radius: its vertices merged on a grid over its bounds. The full
   // copy when merging would not save a third of the triangles.
-  static constexpr float kCoarseRadius[MeshGpu::kCoarseLevels] = {24.f, 9.f};
+  static constexpr float kCoarseRadius[MeshGpu::kCoarseLevels] = {32.f, 12.f};
   const MeshGpu* Coarse(const Mesh& mesh, MeshGpu& full, int level);
   // Drops the copies of meshes that no longer exist.
   void Sweep();

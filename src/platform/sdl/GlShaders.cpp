@@ -251,29 +251,31 @@ void main() {
 )";
 
 // The sky is one triangle covering the target at the far plane; the view direction of each pixel
-// picks its colour from a three-colour gradient by height.
+// picks its colour from a three-colour gradient by height. The direction from the near to the far
+// plane is an affine function of the screen position, so it is found at the three corners and
+// interpolated (the triangle is flat, so interpolation is linear): exact, and far cheaper for the
+// rasteriser than two matrix products per pixel.
 constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vNdc = p;
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vec4 near = uInvViewProj * vec4(p, -1.0, 1.0);
+  vDir = far.xyz / far.w - near.xyz / near.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uEye;
+in vec3 vDir;
 uniform vec4 uSkyTop;
 uniform vec4 uSkyHorizon;
 uniform vec4 uSkyBottom;
 uniform float uSkyExponent;
 out vec4 oColor;
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec4 near = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
+  vec3 dir = normalize(vDir);
   float t = pow(clamp(abs(dir.y), 0.0, 1.0), max(uSkyExponent, 1e-3));
   oColor = dir.y >= 0.0 ? mix(uSkyHorizon, uSkyTop, t) : mix(uSkyHorizon, uSkyBottom, t);
 }

@@ -461,7 +461,7 @@ std::unique_ptr<KeyValueStore> SqliteStore::Open(const std::string& dir) {
     if (!existed || round == 1) {
       // Nothing of ours was there to blame, or a fresh file failed too: the directory is the problem.
       Log::Errorf("Store: cannot create a store file {} ({}); the game runs without saving this session. "
-                  "Make {} writable or choose another --data-dir.", path, a.reason, dir);
+                  "Make {} writable, free some disk space or choose another --data-dir.", path, a.reason, dir);
       return Unsaved(dir);
     }
     std::string why;

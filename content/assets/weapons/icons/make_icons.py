@@ -10,7 +10,7 @@ import os
 import struct
 import zlib
 
-SIZE = 128
+SIZE = 256
 SS = 4
 HERE = os.path.dirname(os.path.abspath(__file__))
 
