@@ -5,7 +5,7 @@
 // offer. It turns button presses into calls on the game controller and the camera director and
 // follows the game status. Every setting is optional: a missing one skips its step.
 //
-// Buttons are bound by name in the scene: the controller listens to the buttons it is given
+// Buttons are set in the scene: the controller listens to the buttons it is given
 // (start, revive, lose-screen menu, pause, resume, leave, preferences open and close); other
 // screens call its operations directly.
 #include "platform/content/Reflect.h"

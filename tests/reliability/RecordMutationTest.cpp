@@ -350,11 +350,17 @@ TEST(RecordMutation, EveryDamagedRecordGivesItsRecordOrTheFallbackWithTheTextKep
 // Counters at the edge of the int range would overflow at the game's next sum (a level won, a
 // reward, an advertisement watched): they read as the limit, and the rest of the record stays.
 TEST(RecordMutation, CountersBeyondTheLimitReadAsTheLimitAndKeepTheRestOfTheRecord) {
-  const std::pair<const char*, int> cases[] = {
-      {"2147483647", 1 << 30}, {"1073741825", 1 << 30}, {"1073741824", 1 << 30}, {"1073741823", (1 << 30) - 1},
-      {"-2147483648", -(1 << 30)}, {"-1073741825", -(1 << 30)}, {"2.0e9", 1 << 30},
+  struct Case {
+    const char* stored;
+    int read;
+    bool limited;  // warned about
   };
-  for (const auto& [stored, read] : cases) {
+  const Case cases[] = {
+      {"2147483647", 1 << 30, true},       {"1073741825", 1 << 30, true},    {"1073741824", 1 << 30, false},
+      {"1073741823", (1 << 30) - 1, false}, {"-2147483648", -(1 << 30), true}, {"-1073741825", -(1 << 30), true},
+      {"-1073741824", -(1 << 30), false},  {"2.0e9", 1 << 30, true},
+  };
+  for (const auto& [stored, read, limited] : cases) {
     SCOPED_TRACE(stored);
     PlayerDataSave r;
     std::string why;
@@ -364,7 +370,7 @@ TEST(RecordMutation, CountersBeyondTheLimitReadAsTheLimitAndKeepTheRestOfTheReco
     ASSERT_TRUE(StoredRecord<PlayerDataSave>::Read(*j, r, why)) << why;
     EXPECT_EQ(r.levelProgress, read);
     EXPECT_EQ(r.currentMoney, 42);
-    EXPECT_EQ(log.Count(LogLevel::Warning), read == (1 << 30) - 1 ? 0u : 1u);
+    EXPECT_EQ(log.Count(LogLevel::Warning), limited ? 1u : 0u);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/pool/ObjectPool.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiRect.h"
+#include "rewards/BonusLevelWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -331,6 +332,54 @@ TEST(PauseWindow, IsRefusedWhileTheHealthIsGone) {
   s.ui->PauseGame(false);
   EXPECT_FALSE(pause->ActiveSelf());
   EXPECT_FLOAT_EQ(s.rt.GetTime().TimeScale(), 1.f);
+}
+
+TEST(WinScreen, FadesInForALevelAndLeavesTheBonusLevelToItsWindow) {
+  Assets a({2});
+  a.Level(0, 1).IsBonusLevel = true;
+  Scene s(a);
+  s.ui->levelWinScreen->AddComponent<CanvasGroup>();
+  Node* bonusNode = s.rt.CreateNode("BonusLevelWindow", s.root);
+  BonusLevelWindow* bonus = bonusNode->AddComponent<BonusLevelWindow>();
+  Node* bonusWindow = s.rt.CreateNode("Window", bonusNode);
+  bonusWindow->SetActive(false);
+  bonus->Window = bonusWindow;
+  s.ui->moneyInfoBadge = s.rt.CreateNode("Money", s.ui->mainMenu.Get());
+  s.Start();
+  s.ui->moneyInfoBadge->SetActive(false);
+
+  s.ui->ShowWinScreen(true, &a.Level(0, 0));
+  EXPECT_TRUE(s.ui->levelWinScreen->ActiveSelf());
+  EXPECT_FALSE(bonusWindow->ActiveSelf());
+  EXPECT_FALSE(s.ui->levelCountElement->ActiveSelf());
+  EXPECT_FALSE(s.ui->gameplayMenu->ActiveSelf());
+  EXPECT_TRUE(s.ui->moneyInfoBadge->ActiveSelf());
+  CanvasGroup* group = s.ui->levelWinScreen->GetComponent<CanvasGroup>();
+  EXPECT_FLOAT_EQ(group->alpha, 0.f);
+  s.Seconds(0.3);
+  EXPECT_GT(group->alpha, 0.f);
+  EXPECT_LT(group->alpha, 1.f);
+  s.Seconds(0.4);
+  EXPECT_FLOAT_EQ(group->alpha, 1.f);
+
+  s.ui->ShowWinScreen(false, nullptr);
+  EXPECT_FALSE(s.ui->levelWinScreen->ActiveSelf());
+  s.ui->ShowWinScreen(true, &a.Level(0, 1));
+  EXPECT_FALSE(s.ui->levelWinScreen->ActiveSelf());
+  EXPECT_TRUE(bonusWindow->ActiveSelf());
+}
+
+TEST(CloseAllUnimportantScreens, AfterALevelTheHudStaysOff) {
+  Assets a({1});
+  Scene s(a);
+  s.Start();
+  s.Play();
+  s.ui->ShowLoseScreen(true, 0);
+  s.gc->End(false);
+  s.ui->CloseAllUnimportantScreens();
+  EXPECT_FALSE(s.ui->levelFailScreen->ActiveSelf());
+  EXPECT_FALSE(s.ui->levelWinScreen->ActiveSelf());
+  EXPECT_FALSE(s.ui->gameplayMenu->ActiveSelf()) << "closing the lose screen must not bring the HUD over the menu";
 }
 
 TEST(LevelLabel, ShowsTheOneBasedLevel) {
