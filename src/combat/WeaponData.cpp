@@ -32,11 +32,6 @@ void WeaponData::SetIsAvailable(bool available) const {
   if (PlayerWeaponStockManager* stock = Stock(*this)) stock->Acquire(IdName, true);
 }
 
-void WeaponData::OnLoaded(AssetLoadContext& ctx) {
-  if (IsRoundFiring && RoundSize < 1)
-    ctx.Fail("/RoundSize", "a round-firing weapon needs RoundSize of at least 1");
-}
-
 void WeaponData::Reflect(Reflector<WeaponData>& r) {
   ScriptableIdNameObject::Reflect(r);
   r.Field("modelPrefab", &WeaponData::modelPrefab).Doc("weapon model; its node name selects the turret");

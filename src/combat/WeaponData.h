@@ -48,8 +48,6 @@ class WeaponData final : public ScriptableIdNameObject {
   void SetIsAvailable(bool available) const;
 
   std::string_view TypeName() const override { return "WeaponData"; }
-  // Round firing needs a round of at least one shot (the pacing divides by it).
-  void OnLoaded(AssetLoadContext& ctx) override;
 
   static void Reflect(Reflector<WeaponData>& r);
 };

@@ -28,12 +28,6 @@ PlayerDataSave& Record() {
   return StockData::I().Get<PlayerDataSave>(kPlayerDataSaveKey);
 }
 
-// The sound table's destruction sounds are being added by its owner; until they are, the step is
-// skipped.
-template <class T>
-void PlayDestruction(T& sounds) {
-  if constexpr (requires { sounds.PlayRandomDestructionSound(0); }) sounds.PlayRandomDestructionSound(0);
-}
 }  // namespace
 
 float VulnerableWeaponDamage(float fallback) {
@@ -55,7 +49,7 @@ bool SoundOn() { return PreferencesManager::SoundOn(); }
 bool VibroOn() { return PreferencesManager::VibroOn(); }
 
 void PlayDestructionSound() {
-  if (SoundDatabase* sounds = SoundDatabase::Instance()) PlayDestruction(*sounds);
+  if (SoundDatabase* sounds = SoundDatabase::Instance()) sounds->PlayRandomDestructionSound(0);
 }
 
 void HeavyHaptic(Runtime& runtime) {

@@ -297,8 +297,6 @@ EnemyObject::DestuctibleObject& EnemyObject::AppendPart() {
 }
 
 void EnemyObject::Awake() {
-  if (_assembled) return;
-  _assembled = true;
   _planeRotation = GetNode().GetComponentInChildren<PlaneRotation>(true);
   _anim = GetNode().GetComponent<AnimationController>();
   for (const auto& s : damageSystem)

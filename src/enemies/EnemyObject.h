@@ -295,7 +295,6 @@ class EnemyObject final : public Component, public AnimationEventReceiver {
   double _bloodSpawnTime = -1e9;
   float _shootingSpeed = 0.f;
   int _startFirePositions = 0;
-  bool _assembled = false;
 };
 
 // The reader's checks of the configured parts and groups (see the records above).

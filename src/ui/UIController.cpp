@@ -108,6 +108,9 @@ void UIController::Reflect(Reflector<UIController>& r) {
   r.Field("preferencesCloseButton", &UIController::preferencesCloseButton).Doc("closes the preferences window");
   r.Field("playerHealthFill", &UIController::playerHealthFill);
   r.Field("enemyHealthFill", &UIController::enemyHealthFill);
+  r.Field("playerHealthTrail", &UIController::playerHealthTrail).Doc("drains after the player's bar to show a hit");
+  r.Field("enemyHealthTrail", &UIController::enemyHealthTrail).Doc("drains after the enemy bar");
+  r.Field("healthTrailSpeed", &UIController::healthTrailSpeed).Range(0.01f, 100.f).Doc("bar lengths per second");
   r.Field("gameLevelText", &UIController::gameLevelText);
   r.Field("damageTextPrefab", &UIController::damageTextPrefab).Doc("floating damage number template");
   r.Field("target", &UIController::target).Doc("aim target; children are the aim pictures by weapon kind");
@@ -169,7 +172,19 @@ Routine UIController::SubscribeWhenControllerExists() {
   UpdateUpgradeButtonIcon();
 }
 
+void UIController::DrainTrail(const Ref<Image>& trail, const Ref<Image>& fill, float dt) const {
+  Image* t = trail.Get();
+  const Image* f = fill.Get();
+  if (!t || !f) return;
+  const float target = std::clamp(f->fillAmount, 0.f, 1.f);
+  // A loss lingers and drains; a gain (revive, a new level) shows at once.
+  t->fillAmount = t->fillAmount > target ? std::max(target, t->fillAmount - healthTrailSpeed * dt) : target;
+}
+
 void UIController::Update() {
+  const float dt = GetTime().DeltaTime();
+  DrainTrail(playerHealthTrail, playerHealthFill, dt);
+  DrainTrail(enemyHealthTrail, enemyHealthFill, dt);
   // Esc stands for the phone's back key: it opens the pause window during play and closes it again.
   if (!Input::Of(GetRuntime()).GetKeyDown(Key::Escape)) return;
   if (Node* prefs = preferencesWindow.Get(); prefs && prefs->ActiveSelf()) {

@@ -64,6 +64,9 @@ class UIController final : public Component {
   Ref<Button> preferencesCloseButton; // closes it
   Ref<Image> playerHealthFill;        // filled image: current / maximum health
   Ref<Image> enemyHealthFill;         // filled image: the wave's remaining health
+  Ref<Image> playerHealthTrail;       // optional: drawn under the fill, drains after it to show a hit
+  Ref<Image> enemyHealthTrail;
+  float healthTrailSpeed = 0.6f;      // bar lengths per second the trails drain
   Ref<Text> gameLevelText;
   TemplateRef damageTextPrefab;       // a floating damage number: text labels and a canvas group
   Ref<Node> target;                   // the aim target; its children are the aim pictures per weapon kind
@@ -167,6 +170,7 @@ class UIController final : public Component {
   void Bind(Button* button, void (*action)(UIController&));
   void BuildLevelMarkers(int progress, int levelInWorld);
   void DespawnDamageText(Handle<Node> number);
+  void DrainTrail(const Ref<Image>& trail, const Ref<Image>& fill, float dt) const;
 
   struct Binding {
     Handle<Button> button;

@@ -16,6 +16,9 @@
 #include "ui/UIController.h"
 #include "ui/UIToggleButton.h"
 
+#include "platform/ui/Graphic.h"
+#include "platform/ui/UiSystem.h"
+
 #include <gtest/gtest.h>
 
 namespace cg {
@@ -101,6 +104,25 @@ TEST(HudFlow, StartPauseResumeAndLeaveThroughTheButtons) {
   EXPECT_TRUE(ui.startLevelButton->Enabled());
   EXPECT_TRUE(ui.sks.empty());
   EXPECT_EQ(SaveManager::instance->GetPlayerDataSave().levelProgress, 0) << "leaving wins nothing";
+}
+
+// The aiming finger goes anywhere on the field: apart from its controls, the HUD takes no touch.
+TEST(HudFlow, TheHudLeavesTheFieldToTheAimingFinger) {
+  Hud h;
+  h.StartLevel();
+  UiSystem& ui = UiSystem::Of(h.run.rt);
+  const glm::vec2 screen(ui.GetScreen().Size());
+  int taken = 0;
+  std::string where;
+  for (float y = 0.15f; y <= 0.85f; y += 0.05f) {
+    for (float x = 0.05f; x <= 0.95f; x += 0.1f) {
+      if (Graphic* g = ui.HitTest(screen * glm::vec2(x, y))) {
+        ++taken;
+        where += " " + g->GetNode().Path();
+      }
+    }
+  }
+  EXPECT_EQ(taken, 0) << where;
 }
 
 TEST(HudFlow, LoseReviveThroughAnAdThenLoseAgainAndGoBackToTheMenu) {

@@ -191,6 +191,26 @@ TEST(HealthBars, PlayerFillIsTheShareOfHealthLeft) {
   }
 }
 
+TEST(HealthBars, TheTrailLingersAfterAHitAndFollowsAGainAtOnce) {
+  Assets a({1});
+  Scene s(a);
+  Image* trail = s.rt.CreateNode("Trail", s.ui->gameplayMenu.Get())->AddComponent<Image>();
+  s.ui->playerHealthTrail = trail;
+  s.ui->healthTrailSpeed = 0.5f;
+  s.Start();
+  s.ui->ControlHealthBar(100.f, 100.f);
+  s.Frame();
+  EXPECT_FLOAT_EQ(trail->fillAmount, 1.f);
+  s.ui->ControlHealthBar(100.f, 60.f);
+  s.Seconds(0.4);  // 0.5 bar lengths per second: 0.2 of the 0.4 lost
+  EXPECT_NEAR(trail->fillAmount, 0.8f, 0.03f);
+  s.Seconds(1.0);
+  EXPECT_FLOAT_EQ(trail->fillAmount, 0.6f);
+  s.ui->ControlHealthBar(100.f, 90.f);
+  s.Frame();
+  EXPECT_FLOAT_EQ(trail->fillAmount, 0.9f);
+}
+
 TEST(HealthBars, EnemyBarWithoutEnemiesOrWaveHealthIsEmptyNotDivided) {
   Assets a({1});
   a.withWaveDirector = true;
