@@ -70,7 +70,7 @@ PY
 }
 
 status=0
-for target in stored_records store_file content; do
+for target in stored_records store_file service_settings content; do
   seed "$target"
   artifacts="$dir/artifacts/$target"
   # Whole scene documents must fit, as they grow; records and store files are small.

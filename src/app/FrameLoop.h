@@ -16,6 +16,9 @@ struct FrameLoopSettings {
   // Unpaced: every frame counts exactly 1/frameRate seconds and nothing sleeps, so a run is as fast
   // as the machine and its result does not depend on the machine's speed.
   bool paced = false;
+  // Paced only: asked after every frame for the rate the content wants now (0 or less keeps
+  // frameRate), so a scene that sets its own target frame rate is followed.
+  std::function<double()> targetFrameRate;
 };
 
 // Runs frames of the runtime until the frame count is reached or shouldStop (checked before each

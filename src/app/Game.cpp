@@ -11,7 +11,9 @@
 #include "platform/core/Random.h"
 #include "platform/scene/Runtime.h"
 #include "platform/store/KeyValueStore.h"
+#include "devtools/DevPanel.h"
 #include "flow/FlowValidation.h"
+#include "platform/render/RenderWorld.h"
 #include "level/LevelValidation.h"
 #include "platform/sdl/DesktopFrontEnd.h"
 #include "platform/services/DeviceServices.h"
@@ -142,12 +144,14 @@ int RunRuntime(const Options& options, const fs::path& contentDir, const fs::pat
       PrintReason("the game window cannot be opened: " + error);
       return kExitUsage;
     }
+    desktop->Renderer().SetScreenshotDirectory(dataDir);
   } else {
     UiSystem::Of(runtime).GetScreen().SetSize(kHeadlessWidth, kHeadlessHeight);
   }
 
   // The first environment; its loader switches to the one the progress calls for and adds the
   // gameplay scene on top.
+  DevPanel::openAtStart = options.dev;
   if (!runtime.LoadSceneNow(kFirstScene, LoadMode::Single)) {
     PrintReason("the start-up scene '" + std::string(kFirstScene) + "' cannot be loaded (see the log)");
     return kExitUsage;
@@ -167,6 +171,7 @@ int RunRuntime(const Options& options, const fs::path& contentDir, const fs::pat
 
   FrameLoopSettings loop;
   loop.frameRate = kTargetFrameRate;
+  loop.targetFrameRate = [&runtime] { return static_cast<double>(RenderWorld::Of(runtime).Quality().targetFrameRate); };
   loop.frames = options.frames;
   loop.paced = !options.fast;
   StopSignals signals;

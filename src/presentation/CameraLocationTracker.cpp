@@ -27,7 +27,6 @@ bool CameraLocationTracker::FindCamera() {
   if (const Camera* c = n->GetComponent<Camera>()) {
     FOV = c->fieldOfView;
     Aspect = c->Aspect();
-    if (Aspect == 0.f) Aspect = c->Aspect();
   }
   return true;
 }

@@ -26,6 +26,7 @@ class UpgradeBadge final : public Component {
   Ref<Node> BottomPane;         // not read
   Ref<Button> BuyButton;        // the row's buy button
   Ref<Image> Icon;              // the row's icon, bounced after a purchase
+  Ref<Text> LevelText;          // "LV" and the number of levels bought (optional)
 
   static void Reflect(Reflector<UpgradeBadge>& r) {
     r.Field("MainImage", &UpgradeBadge::MainImage);
@@ -38,6 +39,7 @@ class UpgradeBadge final : public Component {
     r.Field("BottomPane", &UpgradeBadge::BottomPane);
     r.Field("BuyButton", &UpgradeBadge::BuyButton).Required();
     r.Field("Icon", &UpgradeBadge::Icon);
+    r.Field("LevelText", &UpgradeBadge::LevelText).Doc("shows the number of levels bought");
   }
 };
 

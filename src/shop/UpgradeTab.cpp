@@ -130,6 +130,11 @@ void UpgradeTab::Setup(UpgradeBadge& badge, UpgradeStat stat) {
     t->text = std::to_string(static_cast<long long>(std::floor(BaseValue(stat) + current)));
   }
   if (Text* t = badge.UpgradeBonusText.Get()) t->text = FormatBonus(next - current);
+  if (Text* t = badge.LevelText.Get()) {
+    const PlaneUpgradeManager* store = PlaneUpgradeManager::I();
+    const BoughtStatus* bought = store ? store->FindStatus(line->IdName) : nullptr;
+    t->text = "LV " + std::to_string(bought ? bought->BoughtStage + 1 : 0);
+  }
   const long long price = std::llround(GetUpgradeCost(stat));
   const bool isAdButton = price == 0 || price > PlayerMoney();
   if (Node* n = badge.AdButton.Get()) n->SetActive(isAdButton);

@@ -1,6 +1,10 @@
 // The screens of the real game, driven by a scripted finger: start, pause, leave, lose, revive and
 // back to the main menu, all through the buttons a player taps.
 #include "flow/GameController.h"
+#include "flow/PlayerSupportController.h"
+#include "level/ZMovementPusherUpdate.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/UiRect.h"
 #include "platform/core/Json.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/Button.h"
@@ -125,6 +129,29 @@ TEST(HudFlow, TheHudLeavesTheFieldToTheAimingFinger) {
   EXPECT_EQ(taken, 0) << where;
 }
 
+// The aim picture sits where the camera sees the target (the bot and the player both read it).
+TEST(HudFlow, TheAimPictureCoversTheTargetsScreenPoint) {
+  Hud h;
+  h.StartLevel();
+  Node* enemy = h.run.rt.CreateNode("Probe");
+  Camera* cam = h.Game().cam.Get();
+  ASSERT_TRUE(cam);
+  enemy->SetPosition(cam->GetNode().Position() + cam->GetNode().Forward() * 30.f + cam->GetNode().Right() * 4.f);
+  h.Ui().ControlTargetImagePosition(enemy);
+  const UiRect* rect = h.Ui().target->GetComponent<UiRect>();
+  const auto c = rect->WorldCorners();
+  const glm::vec2 centre = (c[0] + c[2]) * 0.5f;
+  glm::vec3 ahead = enemy->Position();
+  if (const PlayerSupportController* d = PlayerSupportController::instance.Get(); d && d->playerMover)
+    ahead += d->playerMover->GetDeltaMovement();
+  const glm::vec3 expected = cam->WorldToScreenPoint(ahead);
+  EXPECT_NEAR(centre.x, expected.x, 1.f);
+  EXPECT_NEAR(centre.y, expected.y, 1.f);
+  h.run.Frames(1);
+  const auto c2 = rect->WorldCorners();
+  EXPECT_NEAR((c2[0].x + c2[2].x) * 0.5f, expected.x, 1.f) << "the layout keeps it there";
+}
+
 TEST(HudFlow, LoseReviveThroughAnAdThenLoseAgainAndGoBackToTheMenu) {
   Hud h;
   h.StartLevel();
@@ -184,6 +211,11 @@ TEST(HudFlow, PreferencesSwitchesWriteTheRecordAndSave) {
   EXPECT_EQ(stored->at("sound"), false) << "saved at once";
   EXPECT_EQ(stored->at("music"), true);
   ASSERT_TRUE(h.run.Tap("DoneButton"));
+  EXPECT_FALSE(Shown(h.Ui().preferencesWindow));
+  // The back key closes the window too.
+  ASSERT_TRUE(h.run.Tap("PreferencesButton"));
+  h.run.input->PressKey(Key::Escape);
+  h.run.Frames(2);
   EXPECT_FALSE(Shown(h.Ui().preferencesWindow));
 }
 
