@@ -60,9 +60,10 @@ void HomeScreen::Start() {
   note(_interstitialUnit.empty(), "interstitialUnit");
   note(_rewardedUnit.empty(), "rewardedUnit");
   if (!missing.empty())
-    Log::Warning("HomeScreen: the ad account settings " + missing +
-                 " are not configured; set them under \"ads\" in settings.json or in the CLOUDGUNNER_AD_* environment "
-                 "variables");
+    // The local provider needs none of them, so their absence is news, not a fault.
+    Log::Info("HomeScreen: the ad account settings " + missing +
+              " are not configured; set them under \"ads\" in settings.json or in the CLOUDGUNNER_AD_* environment "
+              "variables");
 
   _subscribedTo = ads;
   _subscriptions.push_back(ads->initialized.Subscribe([self] {

@@ -54,7 +54,8 @@ struct ProgramConditions {
   std::optional<uid_t> user;                                     // run as this user and group
 };
 
-// Forks, applies `conditions` and `beforeExec` in the child, and waits for it.
+// Forks, applies `conditions` in the child, runs `body` there and waits for it; the result is the
+// child's exit status (or 128 + signal), -1 when it could not be started.
 inline int RunChild(const std::function<void()>& body, const ProgramConditions& conditions = {}) {
   const pid_t pid = fork();
   if (pid == 0) {

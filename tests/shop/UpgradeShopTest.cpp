@@ -140,6 +140,8 @@ TEST(UpgradeShop, BuyingDamageSpendsTheMoneyRefreshesEveryRowAndBouncesTheIcon) 
   EXPECT_EQ(PlaneUpgradeManager::I()->FindStatus(damage.IdName)->BoughtStage, 0);
   EXPECT_EQ(Amount(UpgradeStat::Damage), std::to_string(static_cast<int>(100 + first)));
   EXPECT_EQ(Bonus(UpgradeStat::Damage), UpgradeTab::FormatBonus(second - first));
+  EXPECT_EQ(Row(UpgradeStat::Damage).LevelText->text, "LV 1");
+  EXPECT_EQ(Row(UpgradeStat::Health).LevelText->text, "LV 0");
   EXPECT_TRUE(AdLook(UpgradeStat::FireRate)) << "the other rows were refreshed against the money left";
   EXPECT_TRUE(MoneyLook(UpgradeStat::Health));
   const Node& icon = Row(UpgradeStat::Damage).Icon->GetNode();

@@ -120,10 +120,24 @@ def propeller(pos, blade=1.6):
 
 
 def pilot_node(name, pos):
-    return hit_node(name, pos, [prim("sphere", (0.55, 0.5, 0.85), GLASS),
-                                prim("sphere", (0.3, 0.3, 0.3), SKIN, pos=(0, 0.02, 0.05)),
-                                prim("sphere", (0.32, 0.18, 0.32), HELMET, pos=(0, 0.12, 0.05))],
-                    (0.55, 0.5, 0.85))
+    """A pilot under a canopy; shot out, the canopy goes and the pilot falls as a ragdoll."""
+    return node(name, pos=pos, tag="Enemy_CriticalPoint", comps=[
+        box_collider((0.55, 0.5, 0.85)), {"type": "ModelOutliner"},
+        {"type": "Gunner", "AnimatedTransform": f"@{name}/Animated", "RagdollTransform": f"@{name}/Ragdoll"},
+    ], children=[
+        node("Animated", comps=[mesh(prim("sphere", (0.55, 0.5, 0.85), GLASS),
+                                     prim("sphere", (0.3, 0.3, 0.3), SKIN, pos=(0, 0.02, 0.05)),
+                                     prim("sphere", (0.32, 0.18, 0.32), HELMET, pos=(0, 0.12, 0.05)))]),
+        node("Ragdoll", active=False, children=[
+            node("Torso", pos=(0, -0.1, 0.05), comps=[mesh(prim("capsule", (0.3, 0.4, 0.24), UNIFORM)),
+                                                      {"type": "BoxCollider", "size": [0.3, 0.4, 0.24]},
+                                                      {"type": "RigidBody", "mass": 0.5}]),
+            node("Head", pos=(0, 0.15, 0.05), comps=[mesh(prim("sphere", (0.3, 0.3, 0.3), SKIN),
+                                                     prim("sphere", (0.32, 0.18, 0.32), HELMET, pos=(0, 0.1, 0))),
+                                                     {"type": "SphereCollider", "radius": 0.15},
+                                                     {"type": "RigidBody", "mass": 0.5}]),
+        ]),
+    ])
 
 
 def wing(name, x, chord, span, z=0.0, y=0.0, children=()):
@@ -161,12 +175,14 @@ def plate(name, pos, size=(0.1, 0.55, 0.9)):
 def turret_module(mounts):
     """Two barrels on a ring with an armour shield; the unit picks one of `mounts`."""
     return node("TurretModule", children=[
+        # The module turns to the target against the unit: its pieces carry kinematic bodies.
         hit_node("Base", (0, 0, 0), [prim("cylinder", (0.8, 0.25, 0.8), METAL),
                                       prim("cylinder", (0.12, 1.0, 0.12), METAL_DARK, rot=(90, 0, 0), pos=(-0.15, 0.2, 0.5))],
-                 (0.8, 0.3, 0.8), children=[node("Muzzle1", pos=(-0.15, 0.2, 1.05), comps=[muzzle_flash()])]),
+                 (0.8, 0.3, 0.8), children=[node("Muzzle1", pos=(-0.15, 0.2, 1.05), comps=[muzzle_flash()])],
+                 extra=[KINEMATIC]),
         hit_node("Gun2", (0.15, 0.2, 0.5), [prim("cylinder", (0.12, 1.0, 0.12), METAL_DARK, rot=(90, 0, 0))],
-                 (0.2, 0.2, 1.0), children=[node("Muzzle2", pos=(0, 0, 0.55), comps=[muzzle_flash()])]),
-        hit_node("Armor", (0, 0.3, 0.15), [prim("box", (0.75, 0.35, 0.1), ARMOUR)], (0.75, 0.35, 0.12)),
+                 (0.2, 0.2, 1.0), children=[node("Muzzle2", pos=(0, 0, 0.55), comps=[muzzle_flash()])], extra=[KINEMATIC]),
+        hit_node("Armor", (0, 0.3, 0.15), [prim("box", (0.75, 0.35, 0.1), ARMOUR)], (0.75, 0.35, 0.12), extra=[KINEMATIC]),
     ]), mounts
 
 
@@ -229,9 +245,9 @@ def unit(name, *, positioner, scale, body_parts, body_collider, body_children, r
         return v
 
     enemy = fix(enemy)
+    roll_children = [fix(c) for c in roll_children]
     mans = [dict(m, SpeedMultiplier=speed) for m in (maneuvers or MANEUVERS)]
     return node(U, tag="Enemy", comps=[
-        {"type": "RigidBody", "isKinematic": True, "useGravity": False},
         dict(positioner, type="PlaneStartPositioner"),
         {"type": "AnimationController", "graph": "EnemyArrival"},
         enemy,
@@ -242,11 +258,16 @@ def unit(name, *, positioner, scale, body_parts, body_collider, body_children, r
     ], children=[
         node("Model", scale=scale, children=[
             node("Yaw", rot=(0, 90, 0), children=[
-                node("Roll", children=[
+                # The unit's kinematic body sits on the rolling node, so that its hit volumes stay
+                # still against their body while it rolls (nothing to rebuild in the physics world).
+                node("Roll", comps=[KINEMATIC], children=[
                     node("Body", tag="Enemy", comps=[mesh(*body_parts), box_collider(body_collider)],
                          children=body_children),
                     *roll_children,
                 ])])])])
+
+
+KINEMATIC = {"type": "RigidBody", "isKinematic": True, "useGravity": False}
 
 
 def write(path, doc):
@@ -487,8 +508,9 @@ def gunner():
     def figure(ragdoll):
         def piece(name, pos, parts, collider):
             comps = [mesh(*parts), collider]
-            if ragdoll:
-                comps.append({"type": "RigidBody", "mass": 0.5})
+            # The ragdoll falls; the animated figure moves its pieces against the unit, so each
+            # carries a kinematic body of its own.
+            comps.append({"type": "RigidBody", "mass": 0.5} if ragdoll else KINEMATIC)
             return node(name, pos=pos, comps=comps)
         return [
             piece("Body", (0, 0.35, 0), [prim("capsule", (0.34, 0.7, 0.26), UNIFORM),
