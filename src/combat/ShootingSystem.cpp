@@ -29,6 +29,7 @@
 #include "ui/UIController.h"
 
 #include <algorithm>
+#include "platform/scene/Scene.h"
 
 namespace cg {
 
@@ -200,7 +201,13 @@ void ShootingSystem::LookController() {
       pivot->SetRotation(Nlerp(pivot->Rotation(), LookRotation(to), t));
     }
   }
-  if (UIController* ui = UIController::instance.Get()) ui->ControlTargetImagePosition(target.Get());
+  if (UIController* ui = UIController::instance.Get()) {
+    ui->ControlTargetImagePosition(target.Get());
+    static int dbg = 0;
+    if (++dbg % 25 == 0 && ui->target)
+      Log::Infof("DBG target {:.1f},{:.1f},{:.1f} hud {:.0f},{:.0f} active {} ss {} scene {}", target->Position().x, target->Position().y, target->Position().z,
+                 ui->target->Position().x, ui->target->Position().y, ui->target->ActiveInHierarchy(), (void*)this, GetNode().GetScene() ? GetNode().GetScene()->Name() : "-");
+  }
 }
 
 // ---- firing --------------------------------------------------------------------------------------

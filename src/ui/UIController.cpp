@@ -60,19 +60,13 @@ long long RoundHalfToEven(double v) {
 
 // The levels (values of levelProgress) at which the post-level drops hand out a prize.
 std::vector<int> PrizeLevels() {
-  std::vector<int> levels;
-  if (const DropSystem* drops = DropSystem::instance.Get()) {
-    for (const DropSystem::Prize& prize : drops->prizes) levels.push_back(prize.LevelIndex);
-  }
-  return levels;
+  const DropSystem* drops = DropSystem::instance.Get();
+  return drops ? drops->PrizeLevels() : std::vector<int>{};
 }
 
 // The chest and the get-weapon windows of the post-level drops.
 void CloseDropWindows() {
-  DropSystem* drops = DropSystem::instance.Get();
-  if (!drops) return;
-  if (Node* w = drops->chestWindow.Window.Get()) w->SetActive(false);
-  if (Node* w = drops->getWeaponWindow.Window.Get()) w->SetActive(false);
+  if (DropSystem* drops = DropSystem::instance.Get()) drops->CloseDropWindows();
 }
 
 }  // namespace

@@ -347,3 +347,29 @@ TEST(ShootingSystem, AWinStopsTheFiringEffects) {
 
 }  // namespace
 }  // namespace cg
+
+namespace cg {
+namespace {
+
+// A lifted finger pressed again somewhere else starts a new drag from there: the world target does
+// not jump by the distance between the two places.
+TEST(ShootingSystem, ANewPressElsewhereStartsItsDragThere) {
+  CombatScene s;
+  ScriptedInput& finger = *s.finger;
+  s.Play();
+  finger.Press({540.f, 1000.f});
+  finger.Drag({{540.f, 1000.f}, {900.f, 1000.f}}, 6);
+  s.Frames(10);
+  const float afterDrag = s.target->Position().x;
+  EXPECT_NEAR(afterDrag, 360.f * CombatScene::kGain, 1e-3f);
+  finger.Release();
+  s.Frames(3);
+  finger.Press({540.f, 1000.f});
+  for (int i = 0; i < 6; ++i) {
+    s.Frames(1);
+    EXPECT_NEAR(s.target->Position().x, afterDrag, 1e-3f) << "frame " << i << " of the new press";
+  }
+}
+
+}  // namespace
+}  // namespace cg
