@@ -29,7 +29,6 @@
 #include "ui/UIController.h"
 
 #include <algorithm>
-#include "platform/scene/Scene.h"
 
 namespace cg {
 
@@ -139,7 +138,13 @@ glm::vec3 ShootingSystem::WorldStep() const {
 
 void ShootingSystem::ClickCheck() {
   Runtime& rt = GetRuntime();
-  if (InputHelper::IsPointerDown(rt)) pressed = true;
+  if (InputHelper::IsPointerDown(rt)) {
+    // A lift and a new press can both fall between two physics steps (frames without a step);
+    // the steps would then take them for one press and carry the old drag over to the new place.
+    // A new press always begins a new drag.
+    fixedPressed = false;
+    pressed = true;
+  }
   if (InputHelper::IsPointerUp(rt)) pressed = false;
 }
 
@@ -201,13 +206,7 @@ void ShootingSystem::LookController() {
       pivot->SetRotation(Nlerp(pivot->Rotation(), LookRotation(to), t));
     }
   }
-  if (UIController* ui = UIController::instance.Get()) {
-    ui->ControlTargetImagePosition(target.Get());
-    static int dbg = 0;
-    if (++dbg % 25 == 0 && ui->target)
-      Log::Infof("DBG target {:.1f},{:.1f},{:.1f} hud {:.0f},{:.0f} active {} ss {} scene {}", target->Position().x, target->Position().y, target->Position().z,
-                 ui->target->Position().x, ui->target->Position().y, ui->target->ActiveInHierarchy(), (void*)this, GetNode().GetScene() ? GetNode().GetScene()->Name() : "-");
-  }
+  if (UIController* ui = UIController::instance.Get()) ui->ControlTargetImagePosition(target.Get());
 }
 
 // ---- firing --------------------------------------------------------------------------------------

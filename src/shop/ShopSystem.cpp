@@ -257,6 +257,11 @@ void ShopSystem::SelectCell(ShopCellElement* cell) {
     SetActive(buyButton, true);
     SetActive(avalableText, false);
     if (Text* t = priceText.Get()) t->text = std::to_string(cell->weapon ? cell->weapon->price : 0);
+    // The button shows at a glance whether the money covers the price (greyed out when not).
+    if (Node* n = buyButton.Get(); n && cell->weapon) {
+      const PlayerDataSave* player = Player();
+      if (Button* b = n->GetComponent<Button>()) b->interactable = player && player->currentMoney >= cell->weapon->price;
+    }
     return;
   }
   SetActive(buyButton, false);

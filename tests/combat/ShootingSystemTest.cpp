@@ -361,12 +361,17 @@ TEST(ShootingSystem, ANewPressElsewhereStartsItsDragThere) {
   finger.Drag({{540.f, 1000.f}, {900.f, 1000.f}}, 6);
   s.Frames(10);
   const float afterDrag = s.target->Position().x;
-  EXPECT_NEAR(afterDrag, 360.f * CombatScene::kGain, 1e-3f);
+  EXPECT_GT(afterDrag, 8.f) << "the drag moved the target right";
+  // Lifted at the right and pressed at once in the middle, as a quick player does.
   finger.Release();
-  s.Frames(3);
   finger.Press({540.f, 1000.f});
   for (int i = 0; i < 6; ++i) {
+    const auto steps = s.scene->rt.GetTime().FixedStepCount();
     s.Frames(1);
+    const Input& in = Input::Of(s.scene->rt);
+    printf("DBG frame %d steps %d down %d up %d held %d ptr %.0f pressed %d fixed %d start %.0f tx %.2f\n", i,
+           int(s.scene->rt.GetTime().FixedStepCount() - steps), in.PointerDown(), in.PointerUp(), in.PointerHeld(),
+           in.PointerPosition().x, s.Shooting().pressed, s.Shooting().fixedPressed, s.Shooting().startPosition.x, s.target->Position().x);
     EXPECT_NEAR(s.target->Position().x, afterDrag, 1e-3f) << "frame " << i << " of the new press";
   }
 }

@@ -123,6 +123,11 @@ TEST(EnemyContent, AUnitOfTheRealGameIsShotDownAndBreaksUp) {
   }
   EXPECT_FALSE(unit->alive);
   EXPECT_FLOAT_EQ(unit->hp, 0.f);
+  for (const char* pilot : {"PilotLeft", "PilotRight"}) {
+    auto* figure = run.rt.FindNode(pilot) ? run.rt.FindNode(pilot)->GetComponent<Gunner>() : nullptr;
+    ASSERT_TRUE(figure) << pilot << " is thrown off the unit";
+    EXPECT_TRUE(figure->IsRagdoll()) << pilot << " falls as a ragdoll";
+  }
   run.Run(1.0);
   EXPECT_EQ(n->Parent(), nullptr) << "thrown";
   int thrown = 0;

@@ -4,6 +4,7 @@
 #include "flow/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/core/MathUtil.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
@@ -207,12 +208,17 @@ TEST(ShopSystem, BuyingNeedsThePriceAndThenOwnsSelectsAndSavesTheWeapon) {
   EXPECT_EQ(Shop().priceText->text, "300");
   EXPECT_EQ(StatusOf("GunA"), S::Active);
 
-  ASSERT_TRUE(run.Tap("ShopBuyButton"));
-  EXPECT_EQ(Player().currentMoney, 299) << "too little money buys nothing";
+  // Too little money: the button is greyed out and a purchase changes nothing.
+  EXPECT_FALSE(Shop().buyButton->GetComponent<Button>()->IsInteractable());
+  EXPECT_FALSE(run.Tap("ShopBuyButton"));
+  Shop().BuyCell();
+  EXPECT_EQ(Player().currentMoney, 299);
   EXPECT_FALSE(Weapon(run, "GunC")->IsAvailable());
   EXPECT_EQ(StatusOf("GunC"), S::MustBuyFirst);
 
   Player().currentMoney = 300;
+  ASSERT_TRUE(run.Tap("Cell_GunC"));
+  EXPECT_TRUE(Shop().buyButton->GetComponent<Button>()->IsInteractable());
   ASSERT_TRUE(run.Tap("ShopBuyButton"));
   EXPECT_EQ(Player().currentMoney, 0);
   EXPECT_TRUE(Weapon(run, "GunC")->IsAvailable());

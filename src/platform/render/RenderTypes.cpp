@@ -11,6 +11,7 @@
 #include "platform/render/Outline.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderContent.h"
+#include "platform/render/SceneEnvironment.h"
 
 namespace cg {
 
@@ -41,6 +42,7 @@ void RegisterRenderTypes(TypeRegistry& registry) {
   registry.RegisterComponent<LineRenderer>("LineRenderer");
   registry.RegisterComponent<Outline>("Outline");
   registry.RegisterComponent<ParticleSystem>("ParticleSystem");
+  registry.RegisterComponent<SceneEnvironment>("SceneEnvironment");
   RegisterAnimationTypes(registry);
 }
 

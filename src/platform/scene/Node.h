@@ -12,6 +12,8 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace cg {
@@ -155,10 +157,22 @@ T* Node::AddComponent(A&&... args) {
   return c;
 }
 
+// A component is of a final class T exactly when its dynamic type is T, which a comparison of
+// type identities answers without the general cast's walk through the class hierarchy (lookups
+// run many times per frame).
+template <class T>
+inline T* CastComponent(Component* c) {
+  if constexpr (std::is_final_v<T>) {
+    return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
+
 template <class T>
 T* Node::GetComponent() const {
   for (Component* c : _components) {
-    if (auto* t = dynamic_cast<T*>(c)) return t;
+    if (auto* t = CastComponent<T>(c)) return t;
   }
   return nullptr;
 }
@@ -166,7 +180,7 @@ T* Node::GetComponent() const {
 template <class T>
 void Node::GetComponents(std::vector<T*>& out) const {
   for (Component* c : _components) {
-    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    if (auto* t = CastComponent<T>(c)) out.push_back(t);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace cg::gl {
 
@@ -80,6 +81,10 @@ bool CanvasDrawer::Init(std::string* error) {
   const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
   ResetAtlas();
+  // The texture was just made from the same blank pixels: sending them again on the first frame
+  // would only cost start-up time.
+  _dirtyMinY = kAtlasSize;
+  _dirtyMaxY = 0;
   return true;
 }
 
@@ -252,8 +257,13 @@ void CanvasDrawer::Draw(const UiDrawList& list, glm::ivec2 screen, const ObjectT
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(_vao);
   glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), _vertices.data(),
-               GL_STREAM_DRAW);
+  // Most frames show the same interface as the last one: the buffer already holds it then.
+  const size_t bytes = _vertices.size() * sizeof(Vertex);
+  if (_uploaded.size() != _vertices.size() || std::memcmp(_uploaded.data(), _vertices.data(), bytes) != 0) {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), _vertices.data(), GL_STREAM_DRAW);
+    _uploaded = _vertices;
+    ++_stats.uploads;
+  }
   uint32_t program = 0;
   int blending = -1;
   for (const Batch& b : _batches) {

@@ -24,6 +24,7 @@ struct CanvasStats {
   int batches = 0;
   int vertices = 0;
   int glyphs = 0;
+  int uploads = 0;  // 1 when the vertices differed from the last frame's and were sent again
 };
 
 class CanvasDrawer {
@@ -89,6 +90,7 @@ class CanvasDrawer {
   std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> _glyphs;
   GlyphBitmap _bitmap;
   std::vector<Vertex> _vertices;
+  std::vector<Vertex> _uploaded;  // what the vertex buffer holds
   struct Batch {
     uint32_t texture;  // 0: plain colour
     bool blend;

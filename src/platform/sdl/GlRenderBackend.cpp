@@ -433,8 +433,9 @@ struct GlRenderBackend::Impl {
     bool screenDrawn = false;
     for (Camera* c : cameras) {
       if (c->targetTexture) continue;
+      // A depth-only camera clears depth and stencil itself; only the colour is left to clear.
       if (!screenDrawn && c->clearFlags != CameraClear::Skybox && c->clearFlags != CameraClear::SolidColor)
-        ClearScreen(true);
+        ClearScreen(c->clearFlags == CameraClear::Nothing);
       screenDrawn = true;
       DrawCamera(world, *c);
     }

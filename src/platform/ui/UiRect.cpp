@@ -66,15 +66,37 @@ glm::vec2 UiRect::AnchorReference() const {
 }
 
 void UiRect::Settle() const {
+  if (_canvasRoot) {  // the canvas places its root
+    _anchored.seenLocal = glm::vec2(GetNode().LocalPosition());
+    return;
+  }
+  SettleAt(AnchorReference());
+}
+
+glm::vec2 UiRect::SettleUnder(const UiRect* parent, glm::vec2 parentSize) const {
+  if (_canvasRoot) {
+    _anchored.seenLocal = glm::vec2(GetNode().LocalPosition());
+    return _rootSize;
+  }
+  // The same sums as AnchorReference and Size, with the parent's size handed down.
+  glm::vec2 reference(0.f);
+  if (parent) {
+    // Through a box as Rect builds it, so that both ways give the very same floats.
+    const glm::vec2 min = -parent->_pivot * parentSize;
+    const UiBox pr{min, min + parentSize};
+    reference = pr.min + pr.Size() * glm::mix(_anchorMin, _anchorMax, _pivot);
+  } else {
+    parentSize = glm::vec2(0.f);
+  }
+  SettleAt(reference);
+  return parentSize * (_anchorMax - _anchorMin) + _sizeDelta;
+}
+
+void UiRect::SettleAt(glm::vec2 reference) const {
   AnchorState& a = _anchored;
   Node& n = GetNode();
   const glm::vec3 lp = n.LocalPosition();
   glm::vec2 local(lp);
-  if (_canvasRoot) {  // the canvas places its root
-    a.seenLocal = local;
-    return;
-  }
-  const glm::vec2 reference = AnchorReference();
   if (!a.seen || local != a.seenLocal) {
     a.value = local - reference;  // first sight, or the node was moved: follow it
   } else if (reference != a.seenReference) {

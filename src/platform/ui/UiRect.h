@@ -104,6 +104,10 @@ class UiRect final : public Component {
   // Brings the node's position and the anchored position in step (see above). Cheap when nothing
   // changed; the interface calls it for every rect at each refresh.
   void Settle() const;
+  // The same, for a walk down the tree that already knows the parent's rect (null when the parent
+  // node has none) and its size: no climb to the canvas for every rect. Returns this rect's size,
+  // for the walk to hand to the rects below.
+  glm::vec2 SettleUnder(const UiRect* parent, glm::vec2 parentSize) const;
 
   void Awake() override { Settle(); }
 
@@ -117,6 +121,8 @@ class UiRect final : public Component {
   void ChangeGeometry(InlineFunction<void()> change);
   // Settles this rect and the rects above it, top down, so that the world transform is current.
   void SettleChain() const;
+  // Settle with the anchor reference already known.
+  void SettleAt(glm::vec2 reference) const;
 
   glm::vec2 _anchorMin{0.5f};
   glm::vec2 _anchorMax{0.5f};

@@ -42,9 +42,13 @@ void UiSystem::RootCanvases(std::vector<Canvas*>& out) const {
 
 namespace {
 
-void SettleTree(const Node& n) {
-  if (const UiRect* r = n.GetComponent<UiRect>()) r->Settle();
-  for (const Node* c : n.Children()) SettleTree(*c);
+// Top down, handing each rect's size to the rects below, so that a refresh costs one visit per
+// node instead of a climb to the canvas for every rect.
+void SettleTree(const Node& n, const UiRect* parent, glm::vec2 parentSize) {
+  const UiRect* r = n.GetComponent<UiRect>();
+  glm::vec2 size(0.f);
+  if (r) size = r->SettleUnder(parent, parentSize);
+  for (const Node* c : n.Children()) SettleTree(*c, r, size);
 }
 
 }  // namespace
@@ -55,7 +59,9 @@ void UiSystem::Refresh() {
   std::vector<Canvas*> roots;
   RootCanvases(roots);
   for (Canvas* c : roots) {
-    SettleTree(c->GetNode());
+    const Node& n = c->GetNode();
+    const UiRect* above = n.Parent() ? n.Parent()->GetComponent<UiRect>() : nullptr;
+    SettleTree(n, above, above ? above->Size() : glm::vec2(0.f));
     UiLayout::RebuildImmediate(c->GetNode());
   }
 }
