@@ -77,7 +77,9 @@ TEST(CrashSafety, KilledAtRandomMomentsTheProgressNeverGoesBackAndNothingFlushed
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     if (killed) ++kills;
-    if (!killed) ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run << " failed";
+    if (!killed) {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run << " failed";
+    }
 
     const int reportedWins = WinLines(test::ReadAll(outPath));
     const int stored = StoredProgress(data);
