@@ -224,7 +224,7 @@ struct Bench {
   std::unique_ptr<DesktopFrontEnd> desktop;
   Camera* camera = nullptr;
 
-  bool Open(benchmark::State& state, bool sceneBuffer) {
+  bool Open(benchmark::State& state, bool sceneBuffer, bool hud) {
     if (!StartVirtualDisplay()) {
       state.SkipWithError("no DISPLAY and Xvfb cannot be started");
       return false;
@@ -242,7 +242,7 @@ struct Bench {
     }
     RenderWorld& world = RenderWorld::Of(*rt);
     BuildScene(*rt, world);
-    BuildCanvas(*rt);
+    if (hud) BuildCanvas(*rt);
     Node* cam = rt->CreateNode("Main Camera");
     cam->SetTag("MainCamera");
     cam->SetLocalPosition({0.f, 12.f, -14.f});
@@ -273,9 +273,9 @@ double ProcessCpuMs() {
   return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
-void Run(benchmark::State& state, bool sceneBuffer) {
+void Run(benchmark::State& state, bool sceneBuffer, bool hud = true) {
   Bench b;
-  if (!b.Open(state, sceneBuffer)) return;
+  if (!b.Open(state, sceneBuffer, hud)) return;
   const double cpuBefore = ProcessCpuMs();
   for (auto _ : state) b.rt->Frame(1.0 / 30.0);
   const double cpuPerFrame = (ProcessCpuMs() - cpuBefore) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
@@ -296,9 +296,12 @@ void Run(benchmark::State& state, bool sceneBuffer) {
 
 void BM_FullResolution(benchmark::State& state) { Run(state, false); }
 void BM_SceneBuffer(benchmark::State& state) { Run(state, true); }
+// The same without the heads-up display: what the canvas's elements cost is the difference.
+void BM_SceneBufferNoHud(benchmark::State& state) { Run(state, true, false); }
 
 BENCHMARK(BM_FullResolution)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_SceneBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_SceneBufferNoHud)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 

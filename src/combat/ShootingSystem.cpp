@@ -165,7 +165,9 @@ void ShootingSystem::FixedEndClickCheck() {
 // ---- aiming --------------------------------------------------------------------------------------
 
 void ShootingSystem::TargetController() {
-  if (!fixedPressed) return;
+  // Once the frame has seen the lift, the pointer no longer belongs to this press (it may already
+  // be a new finger somewhere else): the aim stays where the press left it.
+  if (!fixedPressed || !pressed) return;
   Runtime& rt = GetRuntime();
   const glm::vec3 d = PlayerDrift();
   const glm::vec2 drag = (InputHelper::GetPointerPosition(rt) - startPosition) * glm::vec2(_xTapOffset, _yTapOffset) *
@@ -241,7 +243,7 @@ void ShootingSystem::ShootController() {
   }
   if (tm > 0.f) return;
 
-  StartRoutine(RecoilKick());
+  RecoilKick();
   Shoot();
   if (w->IsRoundFiring) {
     ++bulletsShot;
@@ -310,11 +312,11 @@ void ShootingSystem::Shoot() {
   if (rt.Services().haptics) rt.Services().haptics->LightImpact();
 }
 
-Routine ShootingSystem::RecoilKick() {
+void ShootingSystem::RecoilKick() {
   const GameController* gc = GameController::instance.Get();
-  if (!gc || !gc->inGame || !gc->active) co_return;
+  if (!gc || !gc->inGame || !gc->active) return;
   Node* pivot = turret.Get();
-  if (!pivot) co_return;
+  if (!pivot) return;
   // Kicks overlap when shots come faster than a kick lasts: they all push from the same rest
   // position, so the turret never creeps off its mount.
   if (_recoilDepth++ == 0) _turretRestPosition = pivot->LocalPosition();
@@ -322,12 +324,17 @@ Routine ShootingSystem::RecoilKick() {
   Handle<Node> aim;
   if (UIController* ui = UIController::instance.Get()) aim = Handle<Node>(ui->target.Get());
   if (Node* a = aim.Get()) a->SetLocalScale(a->LocalScale() - kRecoilAimShrink);
-  co_await WaitSeconds(kRecoilSeconds);
-  --_recoilDepth;
-  if ((pivot = turret.Get())) {
-    if (_recoilDepth == 0) pivot->SetLocalPosition(_turretRestPosition);
-    if (Node* a = aim.Get()) a->SetLocalScale(glm::vec3(1.f));
-  }
+  // A delayed call rather than a routine: its slot is reused, so a kick per shot allocates nothing.
+  Handle<ShootingSystem> self(this);
+  GetRuntime().Tweens().DelayedCall(kRecoilSeconds, [self, aim] {
+    ShootingSystem* s = self.Get();
+    if (!s) return;
+    if (s->_recoilDepth > 0) --s->_recoilDepth;
+    if (Node* pivot = s->turret.Get()) {
+      if (s->_recoilDepth == 0) pivot->SetLocalPosition(s->_turretRestPosition);
+      if (Node* a = aim.Get()) a->SetLocalScale(glm::vec3(1.f));
+    }
+  }, false, Handle<Object>(this));
 }
 
 bool ShootingSystem::Reload(bool instantly) {

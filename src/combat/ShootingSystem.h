@@ -151,13 +151,13 @@ class ShootingSystem final : public Component {
   void CreateOrAdjustRay(const WeaponData& weapon);
   void DestroyRay();
   void TurretParticleCheck();
-  Routine RecoilKick();
+  void RecoilKick();
   glm::vec3 PlayerDrift() const;
   glm::vec3 WorldStep() const;
 
   Handle<LaserBeam> _rayInstance;
   Handle<LineRenderer> _rayLineRenderer;
-  int _recoilDepth = 0;  // kicks running; the rest position is taken when the first one starts
+  int _recoilDepth = 0;  // kicks under way; the rest position is taken when the first one starts
   glm::vec3 _turretRestPosition{0.f};
   SubscriptionId _statusSubscription = 0;
   SubscriptionId _winSubscription = 0;

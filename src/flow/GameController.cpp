@@ -1,6 +1,7 @@
 #include "flow/GameController.h"
 
 #include "audio/SoundDatabase.h"
+#include "enemies/MetalParticleSpawner.h"
 #include "combat/PlayerPlaneDestroyer.h"
 #include "combat/WeaponData.h"
 #include "flow/GameSceneLoader.h"
@@ -376,6 +377,7 @@ void GameController::UpgradePlayerProgress() {
 
 bool GameController::FullReset() {
   if (GameSceneLoader::TryLoadNewScene()) return false;
+  if (MetalParticleSpawner* spawner = MetalParticleSpawner::I()) spawner->ClearAll();
   if (GarbageManager* garbage = GarbageManager::instance.Get()) garbage->ClearCollector();
   const PlayerDataSave& data = playerData();
   health = data.health;

@@ -366,12 +366,7 @@ TEST(ShootingSystem, ANewPressElsewhereStartsItsDragThere) {
   finger.Release();
   finger.Press({540.f, 1000.f});
   for (int i = 0; i < 6; ++i) {
-    const auto steps = s.scene->rt.GetTime().FixedStepCount();
     s.Frames(1);
-    const Input& in = Input::Of(s.scene->rt);
-    printf("DBG frame %d steps %d down %d up %d held %d ptr %.0f pressed %d fixed %d start %.0f tx %.2f\n", i,
-           int(s.scene->rt.GetTime().FixedStepCount() - steps), in.PointerDown(), in.PointerUp(), in.PointerHeld(),
-           in.PointerPosition().x, s.Shooting().pressed, s.Shooting().fixedPressed, s.Shooting().startPosition.x, s.target->Position().x);
     EXPECT_NEAR(s.target->Position().x, afterDrag, 1e-3f) << "frame " << i << " of the new press";
   }
 }

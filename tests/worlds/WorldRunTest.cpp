@@ -20,8 +20,10 @@ struct WorldStart {
   const char* environment;   // the loader's choice for that progress
 };
 
-// Level counts 1, 11 and 21: (L / 2) mod 2 gives the coast, the coast again and the canyon.
-const WorldStart kStarts[] = {{0, 0, "EnvCoast"}, {1, 10, "EnvCoast"}, {2, 20, "EnvCanyon"}};
+// Level counts 1, 11 and 21: (L / 2) mod 2 gives the coast, the canyon and the coast again.
+const WorldStart kStarts[] = {{0, 0, "EnvCoast"}, {1, 10, "EnvCanyon"}, {2, 20, "EnvCoast"}};
+
+void PrintTo(const WorldStart& s, std::ostream* os) { *os << "world " << s.world + 1 << " in " << s.environment; }
 
 class WorldRun : public ::testing::TestWithParam<WorldStart> {};
 

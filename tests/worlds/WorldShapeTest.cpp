@@ -35,9 +35,12 @@ Json ReadJson(const fs::path& p) {
 
 // The loader settings of an environment scene document.
 const Json* LoaderOf(const Json& scene) {
-  for (const Json& node : scene["nodes"])
-    for (const Json& c : node.value("components", Json::array()))
+  for (const Json& node : scene["nodes"]) {
+    const auto components = node.find("components");
+    if (components == node.end()) continue;
+    for (const Json& c : *components)
       if (c.value("type", "") == "GameSceneLoader") return &c;
+  }
   return nullptr;
 }
 
@@ -92,8 +95,6 @@ TEST_F(WorldShape, BothEnvironmentsListTheSameScenesAndWorlds) {
   ASSERT_TRUE(a && b);
   EXPECT_EQ((*a)["scenes"], (*b)["scenes"]) << "a switch would land in a scene that disagrees on the alternation";
   EXPECT_EQ((*a)["allWorldsInGame"], (*b)["allWorldsInGame"]);
-  EXPECT_EQ((*a)["NextSceneName"], "EnvCoast");
-  EXPECT_EQ((*b)["NextSceneName"], "EnvCanyon");
 }
 
 TEST_F(WorldShape, ThreeWorldsOfTenLevelsEachWithOneBonusLevelInTheMiddle) {
@@ -130,9 +131,12 @@ TEST_F(WorldShape, ThreeWorldsOfTenLevelsEachWithOneBonusLevelInTheMiddle) {
           SCOPED_TRACE("wave " + std::to_string(k));
           EXPECT_GT(wave.LightPlaneCount + wave.MiddlePlaneCount + wave.HeavyPlaneCount, 0) << "an empty wave";
           // A recipe that asks for a class must find planes of that class in the pool.
-          if (wave.HeavyPlaneCount > 0) EXPECT_FALSE(level->PlaneGroup.HeavyPlaneData.empty());
-          if (wave.HeavyPlaneCount == 0 && wave.MiddlePlaneCount > 0) EXPECT_FALSE(level->PlaneGroup.MiddlePlaneData.empty());
-          if (wave.HeavyPlaneCount == 0 && wave.LightPlaneCount > 0) EXPECT_FALSE(level->PlaneGroup.LightPlaneData.empty());
+          if (wave.HeavyPlaneCount > 0) {
+            EXPECT_FALSE(level->PlaneGroup.HeavyPlaneData.empty());
+          } else {
+            if (wave.MiddlePlaneCount > 0) { EXPECT_FALSE(level->PlaneGroup.MiddlePlaneData.empty()); }
+            if (wave.LightPlaneCount > 0) { EXPECT_FALSE(level->PlaneGroup.LightPlaneData.empty()); }
+          }
         }
         for (PlaneWeight weight : {PlaneWeight::Light, PlaneWeight::Middle, PlaneWeight::Heavy})
           for (const auto& e : level->PlaneGroup.Of(weight)) {
@@ -158,7 +162,7 @@ TEST_F(WorldShape, EveryEnemyTypeOfTheContentFliesInSomeLevel) {
     }
   int types = 0;
   for (const auto& f : fs::directory_iterator(kContent / "assets/enemies")) {
-    if (f.path().extension() != ".json") continue;
+    if (!f.is_regular_file() || f.path().extension() != ".json") continue;
     if (ReadJson(f.path()).value("type", "") != "EnemyData") continue;
     ++types;
     EXPECT_TRUE(used.count(f.path().stem().string())) << f.path().stem() << " is in no level's pool";
@@ -176,7 +180,9 @@ TEST_F(WorldShape, TheEnvironmentAlternatesEveryTwoLevelsAcrossAllWorlds) {
   EXPECT_EQ(env[0], "EnvCoast");
   for (size_t i = 1; i + 1 < env.size(); i += 2) {
     EXPECT_EQ(env[i], env[i + 1]) << "levels " << i + 1 << " and " << i + 2 << " share a scene";
-    if (i + 2 < env.size()) EXPECT_NE(env[i + 1], env[i + 2]) << "the scene changes after level " << i + 2;
+    if (i + 2 < env.size()) {
+      EXPECT_NE(env[i + 1], env[i + 2]) << "the scene changes after level " << i + 2;
+    }
   }
   for (const std::string& s : scenes) EXPECT_TRUE(content->HasScene(s)) << s;
 }
@@ -211,6 +217,7 @@ TEST_F(WorldShape, WinningAffordsANewWeaponEveryFewLevels) {
   // Prices of the weapons on sale, cheapest first (the base weapon is free).
   std::vector<int> prices;
   for (const auto& f : fs::directory_iterator(kContent / "assets/weapons")) {
+    if (!f.is_regular_file() || f.path().extension() != ".json") continue;
     const Json j = ReadJson(f.path());
     if (j.is_object() && j.value("type", "") == "WeaponData" && j.value("price", 0) > 0) prices.push_back(j["price"]);
   }

@@ -293,7 +293,7 @@ def light_scout():
         roll_children=[pilot_node("Pilot", (0, 0.45, 0.35)), smoke("DamageSmoke", (0, 0.3, -0.4))],
         enemy={
             "myDestruct": [
-                {"obj": "@Pilot", "isPilot": True, "currentHealth": 0.5, "isVulnerable": True, "minMaxTorque": [4, 8]},
+                {"obj": "@Pilot", "isPilot": True, "canBeDisconnected": True, "currentHealth": 0.5, "isVulnerable": True, "minMaxTorque": [4, 8]},
                 {"obj": "@Body/WingLeft", "currentHealth": 0.35, "canBeDisconnected": True, "pickMeUp": 2,
                  "minMaxTorque": [6, 12], "impactOnDestroy": False, "isVulnerable": False},
                 {"obj": "@Body/WingRight", "currentHealth": 0.35, "canBeDisconnected": True, "pickMeUp": 1,
@@ -325,7 +325,7 @@ def light_fighter():
                        smoke("DamageSmoke", (0, 0.35, -0.5), heavy=True)],
         enemy={
             "myDestruct": [
-                {"obj": "@Pilot", "isPilot": True, "currentHealth": 0.6, "isVulnerable": True, "minMaxTorque": [4, 8]},
+                {"obj": "@Pilot", "isPilot": True, "canBeDisconnected": True, "currentHealth": 0.6, "isVulnerable": True, "minMaxTorque": [4, 8]},
                 {"obj": "@Body/WingLeft", "currentHealth": 0.3, "canBeDisconnected": True, "minMaxTorque": [5, 10],
                  "impactOnDestroy": False, "isVulnerable": False},
                 {"obj": "@Body/WingRight", "currentHealth": 0.3, "canBeDisconnected": True, "minMaxTorque": [5, 10],
@@ -373,8 +373,8 @@ def middle_gunship():
         ],
         enemy={
             "myDestruct": [
-                {"obj": "@PilotLeft", "isPilot": True, "currentHealth": 0.35, "minMaxTorque": [4, 8]},
-                {"obj": "@PilotRight", "isPilot": True, "currentHealth": 0.35, "minMaxTorque": [4, 8]},
+                {"obj": "@PilotLeft", "isPilot": True, "canBeDisconnected": True, "currentHealth": 0.35, "minMaxTorque": [4, 8]},
+                {"obj": "@PilotRight", "isPilot": True, "canBeDisconnected": True, "currentHealth": 0.35, "minMaxTorque": [4, 8]},
                 {"obj": "@EngineLeft", "currentHealth": 0.3, "stopHealth": 0.5, "canBeDisconnected": True,
                  "rotator": "@EngineLeft/Propeller", "minMaxTorque": [8, 14], "isVulnerable": False},
                 {"obj": "@EngineRight", "currentHealth": 0.3, "stopHealth": 0.5, "canBeDisconnected": True,
@@ -439,8 +439,8 @@ def heavy_bomber():
         ],
         enemy={
             "myDestruct": [
-                {"obj": "@Pilot", "isPilot": True, "currentHealth": 0.25, "minMaxTorque": [4, 8]},
-                {"obj": "@Navigator", "isPilot": True, "currentHealth": 0.2, "minMaxTorque": [4, 8]},
+                {"obj": "@Pilot", "isPilot": True, "canBeDisconnected": True, "currentHealth": 0.25, "minMaxTorque": [4, 8]},
+                {"obj": "@Navigator", "isPilot": True, "canBeDisconnected": True, "currentHealth": 0.2, "minMaxTorque": [4, 8]},
             ] + [
                 {"obj": f"@Engine{i}", "currentHealth": 0.15, "stopHealth": 0.5, "canBeDisconnected": True,
                  "rotator": f"@Engine{i}/Propeller", "minMaxTorque": [10, 16], "isVulnerable": False}
@@ -490,7 +490,7 @@ def bonus_cargo():
         ],
         enemy={
             "myDestruct": [
-                {"obj": "@Pilot", "isPilot": True, "currentHealth": 0.6, "isVulnerable": False, "minMaxTorque": [4, 8]},
+                {"obj": "@Pilot", "isPilot": True, "canBeDisconnected": True, "currentHealth": 0.6, "isVulnerable": False, "minMaxTorque": [4, 8]},
                 {"obj": "@Crate", "currentHealth": 0.5, "canBeDisconnected": True, "isLootBox": True,
                  "minMaxTorque": [4, 8], "isVulnerable": False},
                 {"obj": "@EngineLeft", "currentHealth": 0.3, "stopHealth": 0.5, "canBeDisconnected": True,

@@ -52,6 +52,16 @@ std::optional<Json> ParseFile(const fs::path& file, std::string& why) {
 
 }  // namespace
 
+std::shared_ptr<const Json> ContentLibrary::ParseDocument(const fs::path& file, std::string& why) {
+  const std::string key = file.string();
+  if (auto it = _documents.find(key); it != _documents.end()) return it->second;
+  auto j = ParseFile(file, why);
+  if (!j) return nullptr;  // not kept: a fault is reported where it is met, every time
+  auto doc = std::make_shared<const Json>(std::move(*j));
+  _documents.emplace(key, doc);
+  return doc;
+}
+
 // ---- construction ---------------------------------------------------------------------------------
 
 ContentLibrary::ContentLibrary(Runtime& runtime, fs::path directory)
@@ -322,7 +332,7 @@ Node* ContentLibrary::ReadIncluded(const Json& value, ReadContext& ctx, Node* pa
     return nullptr;
   }
   std::string why;
-  auto tj = ParseFile(it->second.file, why);
+  auto tj = ParseDocument(it->second.file, why);
   if (!tj) {
     Fault(it->second.file, "", why);
     ctx.Error("included template '" + name + "' could not be read (see its error)");
@@ -372,7 +382,7 @@ Node* ContentLibrary::LoadTemplate(TemplateEntry& e) {
   if (e.state == State::Failed) return nullptr;
   e.state = State::Loading;
   std::string why;
-  auto j = ParseFile(e.file, why);
+  auto j = ParseDocument(e.file, why);
   if (!j) {
     Fault(e.file, "", why);
     e.state = State::Failed;
@@ -478,7 +488,7 @@ void ContentLibrary::WrongAssetType(std::string_view name, const Asset& asset, c
 bool ContentLibrary::ReadScene(const SceneEntry& e, std::vector<Node*>& roots) {
   roots.clear();
   std::string why;
-  auto j = ParseFile(e.file, why);
+  auto j = ParseDocument(e.file, why);
   if (!j) {
     Fault(e.file, "", why);
     return false;

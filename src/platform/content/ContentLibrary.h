@@ -123,6 +123,10 @@ class ContentLibrary final : public ContentResolver {
   Node* ReadNode(const Json& j, ReadContext& ctx, Node* parent, Handle<Node>* publish = nullptr);
   // The tree of template `value` read in place (an "include" key); null, with the fault in ctx.
   Node* ReadIncluded(const Json& value, ReadContext& ctx, Node* parent, Handle<Node>* publish);
+  // A template's or scene's document, parsed once: start-up validates every document and then
+  // builds the first scenes, and a scene includes the same windows again, so the same files would
+  // otherwise be read and parsed several times. Null with `why` when the file cannot be read.
+  std::shared_ptr<const Json> ParseDocument(const std::filesystem::path& file, std::string& why);
 
   Runtime& _runtime;
   std::filesystem::path _directory;
@@ -134,6 +138,7 @@ class ContentLibrary final : public ContentResolver {
   std::vector<std::string> _including;  // templates being included, innermost last
   size_t _logged = 0;
   bool _anyAssetLoaded = false;
+  std::map<std::string, std::shared_ptr<const Json>, std::less<>> _documents;  // see ParseDocument
 };
 
 template <class T>
