@@ -27,13 +27,30 @@ namespace cg {
 namespace {
 
 // What the bot looks for on the screen, in the order it prefers them. The labels are the game's
-// own texts; a control matches when its label contains the word (letters compared without case).
-const std::vector<std::string> kReviveLabels = {"REVIVE", "CONTINUE", "WATCH"};
+// own texts; a control matches when its label holds the words as a whole (case ignored).
+const std::vector<std::string> kReviveLabels = {"REVIVE", "WATCH"};
 const std::vector<std::string> kDeclineReviveLabels = {"NO, THANKS", "MAIN MENU"};
-// The reward chain and the windows after a level: take what is offered, then go on.
-const std::vector<std::string> kChainLabels = {"CLAIM", "COLLECT", "OPEN", "TAKE", "GET", "NEXT",
-                                               "CONTINUE", "OK", "CLOSE", "NO, THANKS", "MAIN MENU"};
-const std::vector<std::string> kStartLabels = {"PLAY", "START", "TAP TO", "FIGHT"};
+// The reward chain and the windows after a level: take what is offered (the tripled claims cost an
+// advertisement, which the local provider always fills), then go on.
+const std::vector<std::string> kChainLabels = {"CLAIM X3", "CLAIM", "OPEN BOX", "OPEN", "GET IT", "KEEP IT", "GREAT!",
+                                               "COLLECT", "NEXT LEVEL", "CONTINUE", "DONE", "GET", "OK", "NEXT",
+                                               "CLOSE", "NO, THANKS", "BACK", "MAIN MENU"};
+const std::vector<std::string> kStartLabels = {"PLAY"};
+const std::vector<std::string> kBoosterLabels = {"FREE"};
+const std::vector<std::string> kSkipBoosterLabels = {"NO, THANKS"};
+
+bool IsLetter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// Whether `label` holds `words` with no letter or digit glued to either end.
+bool HoldsWords(const std::string& label, const std::string& words) {
+  for (size_t at = label.find(words); at != std::string::npos; at = label.find(words, at + 1)) {
+    const bool startOk = at == 0 || !IsLetter(label[at - 1]) || !IsLetter(words.front());
+    const size_t end = at + words.size();
+    const bool endOk = end == label.size() || !IsLetter(label[end]) || !IsLetter(words.back());
+    if (startOk && endOk) return true;
+  }
+  return false;
+}
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -115,6 +132,7 @@ void PlayerBot::Track() {
     _progressAtStart = rec.levelProgress;
     _lastKills = 0;
     _sawLoseScreen = false;
+    _boosterTaken = false;
   }
   if (!_current) return;
   _lastKills = std::max(_lastKills, gc->enemiesKilled);
@@ -279,7 +297,7 @@ bool PlayerBot::TapControl(const UiSystem::VisibleControl& control) {
 bool PlayerBot::TapLabel(const std::vector<std::string>& wanted) {
   for (const std::string& w : wanted) {
     for (const auto& c : _controls) {
-      if (Upper(c.label).find(w) != std::string::npos) return TapControl(c);
+      if (HoldsWords(Upper(c.label), w)) return TapControl(c);
     }
   }
   return false;
@@ -307,8 +325,11 @@ void PlayerBot::Navigate() {
   }
   if (gc && gc->inGame && !gc->isBoosterSelected) {
     // The booster panel: the first offered booster, else go on without one.
-    if (TapLabel({"FREE", "TAKE", "SELECT"})) return;
-    if (TapLabel({"NO, THANKS", "CONTINUE", "SKIP"})) return;
+    if (!_boosterTaken && TapLabel(kBoosterLabels)) {
+      _boosterTaken = true;
+      return;
+    }
+    TapLabel(kSkipBoosterLabels);
     return;
   }
   const bool inMenu = gc && !gc->inGame && ui && ui->mainMenu && ui->mainMenu->ActiveInHierarchy();

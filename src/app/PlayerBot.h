@@ -95,6 +95,7 @@ class PlayerBot {
   int _progressAtStart = 0;
   int _lastKills = 0;
   bool _sawLoseScreen = false;
+  bool _boosterTaken = false;  // the free booster of this level was tapped
 
   glm::vec2 _fingerAt{0.f};
   bool _fingerDown = false;

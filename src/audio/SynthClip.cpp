@@ -98,6 +98,14 @@ void RenderNote(const SynthClip::Layer& layer, const Note& note, float pitch, No
   const bool vibrato = layer.vibratoDepth > 0 && layer.vibratoRate > 0;
   const bool tremolo = layer.tremoloDepth > 0 && layer.tremoloRate > 0;
 
+  // Locals, not reads through `layer`: the stores into `out` could alias the layer's floats, which
+  // would make the compiler read them again for every sample.
+  const SynthClip::Wave wave = layer.wave;
+  const double volume = layer.volume;
+  const double vibratoDepth = layer.vibratoDepth, vibratoRate = layer.vibratoRate;
+  const double tremoloDepth = layer.tremoloDepth, tremoloRate = layer.tremoloRate;
+  float* const samples = out.data() + note.begin;
+
   double f = f0, phase = 0, held = 0, holdPhase = 1;
   double lpA = 1, y1 = 0, y2 = 0, hpX = 0, hpY = 0;
   double fall = 1.0, vibratoFactor = 1.0, tremoloGain = 1.0;
@@ -106,15 +114,15 @@ void RenderNote(const SynthClip::Layer& layer, const Note& note, float pitch, No
       const double u = len > 1 ? static_cast<double>(i) / (len - 1) : 0.0;
       const double clipT = static_cast<double>(note.begin + i) * dt;
       if (lp0 > 0) lpA = 1.0 - std::exp(-kTwoPi * std::min(lp0 * std::pow(lp1 / lp0, u), nyquist * 0.98) * dt);
-      if (vibrato) vibratoFactor = std::exp2(layer.vibratoDepth * std::sin(kTwoPi * layer.vibratoRate * clipT) / 12.0);
+      if (vibrato) vibratoFactor = std::exp2(vibratoDepth * std::sin(kTwoPi * vibratoRate * clipT) / 12.0);
       if (tremolo)
-        tremoloGain = 1.0 - layer.tremoloDepth * 0.5 * (1.0 - std::cos(kTwoPi * layer.tremoloRate * clipT));
+        tremoloGain = 1.0 - tremoloDepth * 0.5 * (1.0 - std::cos(kTwoPi * tremoloRate * clipT));
     }
     const double fi = f * vibratoFactor;
     f *= sweep;
 
     double v;
-    if (layer.wave == SynthClip::Wave::Noise) {
+    if (wave == SynthClip::Wave::Noise) {
       // A slow rate holds each value for a while: a rumble rather than a hiss.
       holdPhase += noiseRate * dt;
       if (noiseRate <= 0 || noiseRate >= rate || holdPhase >= 1.0) {
@@ -123,9 +131,10 @@ void RenderNote(const SynthClip::Layer& layer, const Note& note, float pitch, No
       }
       v = held;
     } else {
-      v = Oscillator(layer.wave, phase);
+      v = Oscillator(wave, phase);
       phase += std::min(fi, nyquist) * dt;
-      phase -= std::floor(phase);
+      // A step is at most half a cycle (the Nyquist limit), so one subtraction wraps the phase.
+      if (phase >= 1.0) phase -= 1.0;
     }
     if (lp0 > 0) {
       y1 += lpA * (v - y1);
@@ -144,7 +153,7 @@ void RenderNote(const SynthClip::Layer& layer, const Note& note, float pitch, No
     const double left = len - static_cast<double>(i);
     if (left < releaseFrames) env *= left / releaseFrames;
 
-    out[static_cast<size_t>(note.begin + i)] += static_cast<float>(v * env * layer.volume);
+    samples[i] += static_cast<float>(v * env * volume);
   }
 }
 

@@ -3,7 +3,6 @@
 #include "combat/WeakPointStrike.h"
 #include "enemies/EnemyObject.h"
 #include "flow/GarbageManager.h"
-#include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -96,7 +95,6 @@ void PlayerBullet::Strike(Collider& collider, const glm::vec3& hitPosition) {
   Node& struck = collider.GetNode();
   const glm::vec3 here = GetNode().Position();
   if (HitRadius > 0.f) {
-    Log::Infof("DBG area hit {} tag {} unit {}", struck.Path(), struck.Tag(), (void*)FindUnit(collider));
     const int n = PhysicsWorld::Of(GetRuntime()).OverlapSphere(hitPosition, HitRadius, _aoeHitResults, layerMask);
     if (!fakeHit) {
       if (EnemyObject* unit = FindUnit(collider)) {

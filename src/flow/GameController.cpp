@@ -308,6 +308,9 @@ bool GameController::RevivePlayer(float healthPercent) {
   matchOver = false;
   health = playerData().health * healthPercent;
   if (UIController* ui = UIController::instance.Get()) ui->ControlHealthBar(playerData().health, health);
+  // The death sent the plane tumbling down out of the fight; the revived plane climbs back into
+  // its place, or it would fly on where no enemy can hit it.
+  if (PlayerSupportController* director = PlayerSupportController::instance.Get()) director->PlayAnimation("Player_Revive");
   SetIsInGame(true, true);
   // Every wave was cleared before the death (the player fell during the win sequence, or a last
   // kill landed after it): nothing is left to fight, so the revived player gets the win instead of

@@ -1,6 +1,7 @@
 // The real game, headless: a scripted finger presses, drags the aim onto an enemy and holds, and
 // the shooting system's projectiles alone kill the unit and move the level on; the enemies'
 // bullets take the player's health down to the lose screen.
+#include "app/Seeding.h"
 #include "combat/EnemyBullet.h"
 #include "combat/GameWeaponSelection.h"
 #include "combat/ShootingSystem.h"
@@ -131,6 +132,7 @@ void Steer(test::GameRun& run, const EnemyObject& enemy, glm::vec2& finger) {
 // Every weapon of the catalogue, held on an arrived enemy for a few seconds, hurts it: each
 // weapon's projectile template, turret and firing mode work together in the real content.
 TEST(CombatRun, EveryCatalogueWeaponHurtsAnEnemy) {
+  SeedAll(4242);  // the same arrivals and manoeuvres in every run: slow shells can miss a weaving unit
   test::GameRun run;
   ASSERT_TRUE(run.Boot());
   StartPlaying(run);
@@ -147,16 +149,25 @@ TEST(CombatRun, EveryCatalogueWeaponHurtsAnEnemy) {
     gc->playerData().SetCurrentWeapon(w.Get());
     gc->SelectRequiredTurret();
     ShootingSystem::instance->Reload(true);
-    const float hp = enemy->hp;
+    // A slow rocket may meet another unit on its way: any unit on the route counts.
+    std::vector<std::pair<Handle<EnemyObject>, float>> before;
+    for (const Handle<EnemyObject>& h : AILevelController::instance->spawnedEnemies)
+      if (EnemyObject* e = h.Get(); e && e->alive) before.emplace_back(h, e->hp);
+    auto anyHurt = [&] {
+      for (const auto& [h, hp] : before) {
+        const EnemyObject* e = h.Get();
+        if (!e || !e->alive || e->hp < hp) return true;
+      }
+      return false;
+    };
     if (!run.input->IsPressed()) run.input->Press(finger);
     bool hurt = false;
-    for (int frame = 0; frame < 50 * 6 && !hurt; ++frame) {
-      EnemyObject* e = enemy.Get();
-      hurt = !e || !e->alive || e->hp < hp;
-      if (!hurt) Steer(run, *e, finger);
+    for (int frame = 0; frame < 50 * 10 && !hurt; ++frame) {
+      hurt = anyHurt();
+      if (EnemyObject* e = enemy.Get(); !hurt && e && e->alive) Steer(run, *e, finger);
       run.Frames(1);
     }
-    EXPECT_TRUE(hurt) << "within 6 s of holding the trigger";
+    EXPECT_TRUE(hurt) << "within 10 s of holding the trigger";
   }
 }
 

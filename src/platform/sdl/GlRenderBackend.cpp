@@ -68,6 +68,7 @@ struct DrawGroup {
   size_t order = 0;       // first appearance among the visible renderers (front to back)
   std::vector<glm::mat4> instances;
   size_t firstInstance = 0;
+  const Mesh* source = nullptr;  // the model's mesh, for the covering test of a screen camera
 };
 
 struct GroupKey {
@@ -433,11 +434,12 @@ struct GlRenderBackend::Impl {
     bool screenDrawn = false;
     for (Camera* c : cameras) {
       if (c->targetTexture) continue;
-      // A depth-only camera clears depth and stencil itself; only the colour is left to clear.
-      if (!screenDrawn && c->clearFlags != CameraClear::Skybox && c->clearFlags != CameraClear::SolidColor)
-        ClearScreen(c->clearFlags == CameraClear::Nothing);
+      // The first camera on the screen clears what its own clear leaves (DrawCamera), unless what
+      // it draws first covers the whole screen anyway.
+      screenClearPending = !screenDrawn && c->clearFlags != CameraClear::Skybox && c->clearFlags != CameraClear::SolidColor;
       screenDrawn = true;
       DrawCamera(world, *c);
+      screenClearPending = false;
     }
     if (screenDrawn && world.Debug().Shown() && !world.Debug().Lines().empty()) DrawDebugLines(world, cameras);
     // Without a camera on the screen only the canvas covers it, perhaps wholly (a scene buffer
@@ -580,14 +582,28 @@ struct GlRenderBackend::Impl {
     const RenderEnvironment& env = world.Environment();
     const bool hasOutlines = target.stencil && !world.Outlines().empty();
 
-    Clear(camera, env, viewProj, eye, hasOutlines);
-    if (target.texture && (camera.clearFlags == CameraClear::Skybox || camera.clearFlags == CameraClear::SolidColor))
-      target.texture->opaque = ClearsOpaque(camera, env);
-
     LightSetup lights = ChooseLights(world, eye);
     world.CollectVisible(camera, visible);
     BuildItems(camera, eye, lights, hasOutlines, target.size);
     if (hasOutlines) GatherOutlines(world);
+    std::sort(groups.begin(), groups.end(), [](const DrawGroup& a, const DrawGroup& b) {
+      return a.queue != b.queue ? a.queue < b.queue : a.order < b.order;
+    });
+
+    // A screen camera that keeps the colour below it and draws an opaque quad over the whole
+    // screen first (the quad showing a reduced-resolution scene buffer) needs no clear at all:
+    // the quad, drawn without a depth test, sets every pixel's colour and depth. Clears of a full
+    // screen are a large share of the software rasteriser's work.
+    const bool coveredByFirst = !target.texture && !hasOutlines &&
+                                (camera.clearFlags == CameraClear::DepthOnly || camera.clearFlags == CameraClear::Nothing) &&
+                                !groups.empty() && CoversView(groups.front(), viewProj);
+    if (!coveredByFirst) {
+      if (screenClearPending) ClearScreen(camera.clearFlags == CameraClear::Nothing);
+      Clear(camera, env, viewProj, eye, hasOutlines);
+    }
+    ++(coveredByFirst ? stats.clearsSkipped : stats.clears);
+    if (target.texture && (camera.clearFlags == CameraClear::Skybox || camera.clearFlags == CameraClear::SolidColor))
+      target.texture->opaque = ClearsOpaque(camera, env);
 
     ShadowSetup shadow;
     if (NeedsShadows()) shadow = RenderShadowMap(world, camera, lights, target);
@@ -604,13 +620,13 @@ struct GlRenderBackend::Impl {
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    std::sort(groups.begin(), groups.end(), [](const DrawGroup& a, const DrawGroup& b) {
-      return a.queue != b.queue ? a.queue < b.queue : a.order < b.order;
-    });
     for (const DrawGroup& g : groups) {
+      const bool asClear = coveredByFirst && &g == &groups.front();
+      if (asClear) glDepthFunc(GL_ALWAYS);
       BindMaterial(g.program, g.material, g.receiveShadows && shadow.active, g.lightMask, targetModel, true);
       DrawMesh(*g.mesh, g.subMesh, g.firstInstance, g.instances.size(), g.mirrored);
       stats.instances += static_cast<int>(g.instances.size());
+      if (asClear) glDepthFunc(GL_LEQUAL);
     }
 
     // Blended things, back to front.
@@ -651,6 +667,36 @@ struct GlRenderBackend::Impl {
       camera.targetTexture->MarkRendered();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  // Whether the group is one opaque unlit quad that, seen through viewProj, covers the whole view
+  // with every corner between the near and far planes (so that nothing of it is clipped).
+  static bool CoversView(const DrawGroup& g, const glm::mat4& viewProj) {
+    if (g.instances.size() != 1 || !g.source || g.program != ProgramKind::Unlit || !g.material) return false;
+    if (g.material->renderQueue >= kRenderQueueTransparent || g.material->MainColor().a < 1.f) return false;
+    const Mesh& mesh = *g.source;
+    if (mesh.Positions().size() != 4 || mesh.Indices().size() != 6 || mesh.SubMeshCount() != 1) return false;
+    glm::vec2 p[4];
+    const glm::mat4 m = viewProj * g.instances.front();
+    for (int i = 0; i < 4; ++i) {
+      const glm::vec4 c = m * glm::vec4(mesh.Positions()[static_cast<size_t>(i)], 1.f);
+      if (!(c.w > 1e-6f) || c.z < -c.w || c.z > c.w) return false;
+      p[i] = glm::vec2(c) / c.w;
+    }
+    const auto cross = [](glm::vec2 a, glm::vec2 b, glm::vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+    const auto inTriangle = [&](glm::vec2 q, uint32_t a, uint32_t b, uint32_t c) {
+      if (a > 3 || b > 3 || c > 3) return false;
+      const float d1 = cross(p[a], p[b], q), d2 = cross(p[b], p[c], q), d3 = cross(p[c], p[a], q);
+      return (d1 >= 0.f && d2 >= 0.f && d3 >= 0.f) || (d1 <= 0.f && d2 <= 0.f && d3 <= 0.f);
+    };
+    const std::vector<uint32_t>& ix = mesh.Indices();
+    // Corners, edge middles and the centre of the view, each inside one of the two triangles.
+    for (float x : {-1.f, 0.f, 1.f})
+      for (float y : {-1.f, 0.f, 1.f}) {
+        const glm::vec2 q(x, y);
+        if (!inTriangle(q, ix[0], ix[1], ix[2]) && !inTriangle(q, ix[3], ix[4], ix[5])) return false;
+      }
+    return true;
   }
 
   // Whether the camera's clear leaves every pixel of its target at alpha 1 (opaque passes keep
@@ -824,6 +870,7 @@ struct GlRenderBackend::Impl {
                 g.lightMask = lightMask;
                 g.queue = queue;
                 g.order = groups.size();
+                g.source = source.get();
                 groups.push_back(std::move(g));
               }
               groups[it->second].instances.push_back(model);
@@ -1384,6 +1431,7 @@ struct GlRenderBackend::Impl {
   }
 
   glm::mat4 currentViewProj{1.f};
+  bool screenClearPending = false;  // the screen has not been cleared yet this frame
 };
 
 std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(DesktopWindow& window, GlRenderSettings settings,

@@ -74,6 +74,8 @@ struct GlFrameStats {
   int lines = 0;
   int debugLines = 0;      // development lines drawn over the screen
   int shadowMaps = 0;
+  int clears = 0;          // cameras that cleared their target
+  int clearsSkipped = 0;   // screen cameras whose first quad covered the screen instead of a clear
   int canvasBatches = 0;
   int canvasVertices = 0;
   int glyphs = 0;
