@@ -5,6 +5,7 @@
 //   BM_FullResolution  the camera draws straight onto the screen
 //   BM_SceneBuffer     the camera draws into a point-filtered buffer of a quarter of the screen
 //                      size in each axis, shown over the whole screen by a raw image
+//   BM_SceneBufferNoHud the same without the heads-up display (what its 100 elements cost)
 // Each iteration is one whole frame of the runtime (update, simulation, drawing, presenting);
 // "fps" is the rate of iterations in wall-clock time.
 //

@@ -256,5 +256,43 @@ TEST_F(GlScene, OutlineSurroundsTheNodesMeshesWithItsWidth) {
   EXPECT_TRUE(Near(Pixel(edge + 3, y), {0, 0, 0, 255}));
 }
 
+// A depth-only screen camera whose first opaque quad covers the whole view skips the screen's
+// clear: the quad, drawn without a depth test, sets colour and depth everywhere. What lies in
+// front of it still shows, what lies behind it does not, and once the quad no longer covers the
+// view the screen is cleared again rather than keeping the last frame's pixels.
+TEST_F(GlScene, CoveringQuadStandsInForTheScreenClear) {
+  Camera* cam = AddCamera({0.f, 0.f, 0.f}, glm::vec3(0.f), CameraClear::DepthOnly);
+  MeshRenderer* quad = AddShape(PrimitiveShape::Quad, {0.f, 0.f, 4.f}, glm::vec3(40.f), MakeMaterial({0.f, 0.f, 1.f, 1.f}));
+  AddShape(PrimitiveShape::Box, {0.f, 0.f, 2.f}, glm::vec3(0.5f), MakeMaterial({1.f, 0.f, 0.f, 1.f}));
+  AddShape(PrimitiveShape::Box, {1.f, 0.f, 8.f}, glm::vec3(2.f), MakeMaterial({0.f, 1.f, 0.f, 1.f}));
+  (void)cam;
+  Frame();
+  const GlFrameStats& s = desktop->Renderer().Stats();
+  EXPECT_EQ(s.clearsSkipped, 1);
+  EXPECT_EQ(s.clears, 0);
+  EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight / 2), {255, 0, 0, 255})) << ToString(Pixel(kWidth / 2, kHeight / 2));
+  EXPECT_TRUE(Near(Pixel(3, 3), {0, 0, 255, 255})) << ToString(Pixel(3, 3));
+  // The green box lies behind the quad, right of the middle.
+  EXPECT_TRUE(Near(Pixel(kWidth / 2 + kWidth / 4, kHeight / 2), {0, 0, 255, 255}))
+      << ToString(Pixel(kWidth / 2 + kWidth / 4, kHeight / 2));
+
+  // Moved to the right, the quad leaves the left of the screen uncovered: cleared to black.
+  quad->GetNode().SetLocalPosition({20.5f, 0.f, 4.f});
+  Frame();
+  EXPECT_EQ(s.clearsSkipped, 0);
+  EXPECT_EQ(s.clears, 1);
+  EXPECT_TRUE(Near(Pixel(3, 3), {0, 0, 0, 255})) << ToString(Pixel(3, 3));
+  EXPECT_TRUE(Near(Pixel(kWidth - 3, 3), {0, 0, 255, 255})) << ToString(Pixel(kWidth - 3, 3));
+}
+
+// A translucent quad over the whole view cannot stand in for the clear.
+TEST_F(GlScene, TranslucentQuadDoesNotReplaceTheClear) {
+  AddCamera({0.f, 0.f, 0.f}, glm::vec3(0.f), CameraClear::DepthOnly);
+  AddShape(PrimitiveShape::Quad, {0.f, 0.f, 4.f}, glm::vec3(40.f), MakeMaterial({0.f, 0.f, 1.f, 0.5f}));
+  Frame();
+  EXPECT_EQ(desktop->Renderer().Stats().clearsSkipped, 0);
+  EXPECT_EQ(desktop->Renderer().Stats().clears, 1);
+}
+
 }  // namespace
 }  // namespace cg::test

@@ -574,6 +574,7 @@ struct GlRenderBackend::Impl {
   void DrawCamera(RenderWorld& world, Camera& camera) {
     Target target;
     if (!BindTarget(camera, target)) return;
+    if (frame % 200 == 0) Log::Infof("TMPDBG frame {} camera {} target {}x{} clear {} shadows {}", frame, camera.GetNode().Name(), target.size.x, target.size.y, static_cast<int>(camera.clearFlags), 0);
     ++stats.cameras;
     const glm::mat4 view = camera.ViewMatrix();
     const glm::mat4 viewProj = camera.ProjectionMatrix() * view;
@@ -594,9 +595,17 @@ struct GlRenderBackend::Impl {
     // screen first (the quad showing a reduced-resolution scene buffer) needs no clear at all:
     // the quad, drawn without a depth test, sets every pixel's colour and depth. Clears of a full
     // screen are a large share of the software rasteriser's work.
-    const bool coveredByFirst = !target.texture && !hasOutlines &&
-                                (camera.clearFlags == CameraClear::DepthOnly || camera.clearFlags == CameraClear::Nothing) &&
-                                !groups.empty() && CoversView(groups.front(), viewProj);
+    // Opaque groups may go in any order (the depth test sorts them out), so the covering one is
+    // moved to the front.
+    bool coveredByFirst = false;
+    if (!target.texture && !hasOutlines &&
+        (camera.clearFlags == CameraClear::DepthOnly || camera.clearFlags == CameraClear::Nothing)) {
+      for (size_t i = 0; i < groups.size() && !coveredByFirst; ++i) {
+        if (!CoversView(groups[i], viewProj)) continue;
+        std::rotate(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(i), groups.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        coveredByFirst = true;
+      }
+    }
     if (!coveredByFirst) {
       if (screenClearPending) ClearScreen(camera.clearFlags == CameraClear::Nothing);
       Clear(camera, env, viewProj, eye, hasOutlines);
