@@ -19,7 +19,7 @@ while [ $# -gt 0 ]; do
         echo "test.sh: --fuzz needs a number of seconds" >&2
         exit 2
       fi
-      scripts/install-deps.sh
+      scripts/install-deps.sh --fuzz
       exec scripts/fuzz.sh "$2" ;;
     -h|--help)
       sed -n '2,8s/^# \{0,1\}//p' "$0"

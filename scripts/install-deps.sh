@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The single list of Debian packages the project needs. Idempotent: packages that are already
 # installed are skipped, so a second run costs one dpkg query.
+#   scripts/install-deps.sh          what building, running and testing need
+#   scripts/install-deps.sh --fuzz   also the clang toolchain of the fuzz targets (./test.sh --fuzz)
 set -euo pipefail
 
 PACKAGES=(
@@ -14,6 +16,11 @@ PACKAGES=(
   # the desktop back end is tested under a virtual X server with Mesa's software renderer
   xvfb xauth
 )
+# The fuzz targets need clang 15 or newer (clang 14 cannot compile libstdc++ 12's ranges) and its
+# libFuzzer runtime; only ./test.sh --fuzz asks for them, so ordinary builds stay lean.
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang-16 libclang-rt-16-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

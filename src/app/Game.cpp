@@ -137,6 +137,8 @@ int RunRuntime(const Options& options, const fs::path& contentDir, const fs::pat
     ds.window.width = options.window.width;
     ds.window.height = options.window.height;
     ds.window.fullscreen = options.fullscreen;
+    // Unpaced runs measure how fast frames can be made; waiting for the display would hide that.
+    ds.window.vsync = !options.fast;
     ds.contentDirectory = contentDir;
     std::string error;
     desktop = OpenDesktop(runtime, ds, &error);

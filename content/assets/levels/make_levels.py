@@ -8,7 +8,7 @@ def w(l=0, m=0, h=0):
     if m: d[M] = m
     if h: d[H] = h
     return d
-scout = ["LightScout"]; both = ["LightScout", "LightFighter"]; fighters = ["LightFighter", "LightFighter", "LightScout"]
+scout = ["LightScout"]; both = ["LightFighter", "LightScout"]; fighters = ["LightFighter", "LightFighter", "LightScout"]
 mid = ["MiddleGunship"]; heavy = ["HeavyBomber"]
 # (waves, light pool, world speed asset, money, box progress)
 levels = {

@@ -574,7 +574,6 @@ struct GlRenderBackend::Impl {
   void DrawCamera(RenderWorld& world, Camera& camera) {
     Target target;
     if (!BindTarget(camera, target)) return;
-    if (frame % 200 == 0) Log::Infof("TMPDBG frame {} camera {} target {}x{} clear {} shadows {}", frame, camera.GetNode().Name(), target.size.x, target.size.y, static_cast<int>(camera.clearFlags), 0);
     ++stats.cameras;
     const glm::mat4 view = camera.ViewMatrix();
     const glm::mat4 viewProj = camera.ProjectionMatrix() * view;
