@@ -133,6 +133,7 @@ void PlayerBot::Track() {
     _lastKills = 0;
     _sawLoseScreen = false;
     _boosterTaken = false;
+    _weaponSwitched = false;
   }
   if (!_current) return;
   _lastKills = std::max(_lastKills, gc->enemiesKilled);
@@ -236,6 +237,7 @@ void PlayerBot::Play() {
     ReleaseFinger();
     return;
   }
+  if (!_weaponSwitched && _frame % 30 == 0 && SwitchToBoosterWeapon()) return;
   const Screen& screen = UiSystem::Of(_runtime).GetScreen();
   const glm::vec2 size(screen.Width(), screen.Height());
   const auto aim = AimOnScreen();
@@ -278,6 +280,21 @@ void PlayerBot::Play() {
     _finger->MoveTo(next);
     _fingerAt = next;
   }
+}
+
+bool PlayerBot::SwitchToBoosterWeapon() {
+  // The weapon bar's slots show pictures, not words, so they are known by their names: slot 0
+  // holds the base gun, any further visible slot a weapon the booster panel gave.
+  UiSystem::Of(_runtime).VisibleControls(_controls);
+  for (const auto& c : _controls) {
+    const Node* n = c.node.Get();
+    if (!n || n->Name().rfind("WeaponSlot", 0) != 0 || n->Name() == "WeaponSlot0") continue;
+    ReleaseFinger();
+    _finger->Tap(c.centre);
+    _weaponSwitched = true;
+    return true;
+  }
+  return false;
 }
 
 void PlayerBot::ReleaseFinger() {

@@ -81,6 +81,7 @@ class PlayerBot {
   std::optional<glm::vec2> AimOnScreen() const;
   std::optional<glm::vec2> PickEnemy(glm::vec2 from) const;
   void ReleaseFinger();
+  bool SwitchToBoosterWeapon();
 
   Runtime& _runtime;
   PlayerBotSettings _settings;
@@ -96,6 +97,7 @@ class PlayerBot {
   int _lastKills = 0;
   bool _sawLoseScreen = false;
   bool _boosterTaken = false;  // the free booster of this level was tapped
+  bool _weaponSwitched = false;  // a booster weapon of this level was chosen
 
   glm::vec2 _fingerAt{0.f};
   bool _fingerDown = false;

@@ -902,8 +902,14 @@ struct PhysicsWorld::Impl {
     // Mass, centre of mass and inertia of the whole, in the node's frame.
     float mass = rb.Density() > 0.f ? rb.Density() * totalVolume : rb.Mass();
     if (!(mass > 0.f)) {
-      if (rb.Density() > 0.f)
-        Log::Warning("rigid body on '" + b->node->Path() + "' has colliders without volume; its density gives no mass, 1 kg is used");
+      // Thrown pieces whose colliders were switched off take this path every time, so it is told
+      // once per run rather than once per throw.
+      static bool told = false;
+      if (rb.Density() > 0.f && !told) {
+        told = true;
+        Log::Warning("rigid body on '" + b->node->Path() +
+                     "' has colliders without volume; its density gives no mass, 1 kg is used (told once per run)");
+      }
       mass = 1.f;
     }
     b->mass = mass;

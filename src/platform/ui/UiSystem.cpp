@@ -56,7 +56,9 @@ void SettleTree(const Node& n, const UiRect* parent, glm::vec2 parentSize) {
 void UiSystem::Refresh() {
   // Fitting, settling and layout run no game code, so the canvas list cannot change under the walk.
   for (Canvas* c : _canvases) c->Fit(_screen);
-  std::vector<Canvas*> roots;
+  // Kept between refreshes (nothing here runs game code, so no refresh nests in another): a frame
+  // of the interface allocates nothing once the lists have grown.
+  static thread_local std::vector<Canvas*> roots;
   RootCanvases(roots);
   for (Canvas* c : roots) {
     const Node& n = c->GetNode();
@@ -86,7 +88,7 @@ void UiSystem::CollectNode(Node& node, const GroupState& above, std::vector<Draw
 
 void UiSystem::Collect(std::vector<DrawEntry>& out, std::vector<Selectable*>* selectables) const {
   out.clear();
-  std::vector<Canvas*> roots;
+  static thread_local std::vector<Canvas*> roots;  // as in Refresh: collecting runs no game code
   RootCanvases(roots);
   for (Canvas* c : roots) {
     Node& n = c->GetNode();
@@ -219,7 +221,8 @@ void UiSystem::OnInput(Runtime& runtime) {
   // Every pointer is hit-tested against the same picture before any receiver runs, since a
   // receiver may change the picture.
   {
-    std::vector<DrawEntry> entries;
+    // Reused from frame to frame: hit testing runs no game code, and the receivers run below.
+    static thread_local std::vector<DrawEntry> entries;
     Collect(entries, nullptr);
     for (Sample& s : samples) {
       const Graphic* g = TopmostAt(entries, s.position);
