@@ -27,6 +27,7 @@
 #include <cmath>
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <fstream>
 #include <filesystem>
 #include <iostream>
@@ -54,6 +55,15 @@ void OnStopSignal(int signal) { g_stopSignal = signal; }
 // the log then covers nearly all of the process's own start.
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 std::chrono::steady_clock::time_point ProcessStart() { return g_processStart; }
+
+// The resident size now, from /proc (0 where there is none): a long run's memory is watched level by
+// level in the log.
+double ResidentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0.0;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 double PeakResidentMegabytes() {
   rusage usage{};
@@ -166,7 +176,10 @@ int RunRuntime(const Options& options, const fs::path& contentDir, const fs::pat
     bs.revive = options.revive;
     bs.levels = options.levels;
     bot = std::make_unique<PlayerBot>(runtime, bs);
-    bot->onLevelFinished = [](const BotLevelResult& r) { std::cout << r.Line() << std::endl; };
+    bot->onLevelFinished = [](const BotLevelResult& r) {
+      std::cout << r.Line() << std::endl;
+      Log::Infof("level {} finished; resident {:.1f} MB", r.number, ResidentMegabytes());
+    };
   }
   const auto wallStart = std::chrono::steady_clock::now();
   uint64_t loopChecks = 0;
