@@ -65,18 +65,23 @@ float SegmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
   return glm::length(p - (a + ab * t));
 }
 
-float PolygonDistance(glm::vec2 p, const std::vector<glm::vec2>& v) {
-  if (v.size() < 3) return 1e9f;
-  float d = glm::dot(p - v[0], p - v[0]);
+// The corners are fractions of the sprite's size, scaled here: this runs once per pixel, so it
+// builds no list of its own.
+float PolygonDistance(glm::vec2 p, const std::vector<glm::vec2>& fractions, glm::vec2 size) {
+  const size_t n = fractions.size();
+  if (n < 3) return 1e9f;
+  auto v = [&](size_t i) { return fractions[i] * size; };
+  float d = glm::dot(p - v(0), p - v(0));
   bool inside = false;
-  for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
-    const glm::vec2 e = v[j] - v[i];
-    const glm::vec2 w = p - v[i];
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const glm::vec2 vi = v(i), vj = v(j);
+    const glm::vec2 e = vj - vi;
+    const glm::vec2 w = p - vi;
     const float len2 = glm::dot(e, e);
     const float t = len2 > 0.f ? std::clamp(glm::dot(w, e) / len2, 0.f, 1.f) : 0.f;
     const glm::vec2 b = w - e * t;
     d = std::min(d, glm::dot(b, b));
-    const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    const bool c1 = p.y >= vi.y, c2 = p.y < vj.y, c3 = e.x * w.y > e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) inside = !inside;
   }
   return (inside ? -1.f : 1.f) * std::sqrt(d);
@@ -97,13 +102,7 @@ float ShapeSprite::Distance(glm::vec2 point, glm::vec2 size) const {
         pd = std::abs(glm::length(point - at(part.a)) - part.radius * unit) - part.width * unit * 0.5f;
         break;
       case ShapePart::Kind::Segment: pd = SegmentDistance(point, at(part.a), at(part.b)) - part.width * unit * 0.5f; break;
-      case ShapePart::Kind::Polygon: {
-        std::vector<glm::vec2> pts;
-        pts.reserve(part.points.size());
-        for (glm::vec2 q : part.points) pts.push_back(at(q));
-        pd = PolygonDistance(point, pts);
-        break;
-      }
+      case ShapePart::Kind::Polygon: pd = PolygonDistance(point, part.points, size); break;
     }
     d = part.op == ShapePart::Op::Add ? std::min(d, pd) : std::max(d, -pd);
   }
