@@ -39,6 +39,14 @@ int StoredProgress(const fs::path& data) {
   return j["levelProgress"].get<int>();
 }
 
+// The run the kills interrupt. Under the sanitizers the game is several times slower, so the run is
+// shorter there; the kills are as many.
+#ifdef CG_SANITIZED
+constexpr int kLevels = 8;
+#else
+constexpr int kLevels = 30;
+#endif
+
 int WinLines(const std::string& out) {
   int wins = 0;
   for (size_t at = out.find(": win"); at != std::string::npos; at = out.find(": win", at + 1)) ++wins;
@@ -52,9 +60,9 @@ TEST(CrashSafety, KilledAtRandomMomentsTheProgressNeverGoesBackAndNothingFlushed
   std::uniform_int_distribution<int> delayMs(30, 700);
   int progress = 0;
   int kills = 0;
-  for (int run = 0; run < 40 && progress < 30; ++run) {
+  for (int run = 0; run < 40 && progress < kLevels; ++run) {
     const std::string seed = std::to_string(1000 + run);
-    std::vector<std::string> args = {CG_CLOUDGUNNER_EXE, "--headless", "--autoplay", "--levels", "30",
+    std::vector<std::string> args = {CG_CLOUDGUNNER_EXE, "--headless", "--autoplay", "--levels", std::to_string(kLevels),
                                      "--seed",           seed,         "--data-dir", data.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
