@@ -39,14 +39,6 @@ int StoredProgress(const fs::path& data) {
   return j["levelProgress"].get<int>();
 }
 
-// The run the kills interrupt. Under the sanitizers the game is several times slower, so the run is
-// shorter there; the kills are as many.
-#ifdef CG_SANITIZED
-constexpr int kLevels = 8;
-#else
-constexpr int kLevels = 30;
-#endif
-
 int WinLines(const std::string& out) {
   int wins = 0;
   for (size_t at = out.find(": win"); at != std::string::npos; at = out.find(": win", at + 1)) ++wins;
@@ -57,12 +49,16 @@ TEST(CrashSafety, KilledAtRandomMomentsTheProgressNeverGoesBackAndNothingFlushed
   test::TempDir tmp;
   const fs::path data = tmp.Path() / "data";
   std::mt19937 random(20261223);
-  std::uniform_int_distribution<int> delayMs(30, 700);
+  std::uniform_int_distribution<int> delayMs(30, 1500);
   int progress = 0;
   int kills = 0;
-  for (int run = 0; run < 40 && progress < kLevels; ++run) {
+  // Every run is the start of a 30-level run; all but the last are killed, and the last plays one
+  // level to the end to show the game goes on from what survived.
+  constexpr int kRuns = 25;
+  for (int run = 0; run < kRuns; ++run) {
+    const bool killThisRun = run < kRuns - 1;
     const std::string seed = std::to_string(1000 + run);
-    std::vector<std::string> args = {CG_CLOUDGUNNER_EXE, "--headless", "--autoplay", "--levels", std::to_string(kLevels),
+    std::vector<std::string> args = {CG_CLOUDGUNNER_EXE, "--headless", "--autoplay", "--levels", killThisRun ? "30" : "1",
                                      "--seed",           seed,         "--data-dir", data.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -76,7 +72,6 @@ TEST(CrashSafety, KilledAtRandomMomentsTheProgressNeverGoesBackAndNothingFlushed
     ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
 
-    const bool killThisRun = run < 24;  // the last runs are left to finish the 30 levels
     if (killThisRun) {
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
       kill(pid, SIGKILL);
