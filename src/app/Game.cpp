@@ -233,7 +233,7 @@ int RunRuntime(const Options& options, const fs::path& contentDir, const fs::pat
     summary["levels"] = Json::array();
     if (bot)
       for (const BotLevelResult& r : bot->Results()) summary["levels"].push_back(r.ToJson());
-    summary["levelProgress"] = StockData::I().Get<PlayerDataSave>(kPlayerDataSaveKey).levelProgress;
+    summary["levelProgress"] = SaveManager::PlayerRecord().levelProgress;
     summary["gameSeconds"] = std::round(runtime.GetTime().GameTime() * 100.0) / 100.0;
     summary["wallSeconds"] = std::round(wallSeconds * 1000.0) / 1000.0;
     std::ofstream out(options.summary, std::ios::trunc);

@@ -13,6 +13,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
 #include "progression/PlayerDataSave.h"
+#include "progression/SaveManager.h"
 #include "progression/StockData.h"
 #include "ui/UIController.h"
 
@@ -56,8 +57,6 @@ std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
-
-PlayerDataSave& Record() { return StockData::I().Get<PlayerDataSave>(kPlayerDataSaveKey); }
 
 // The on-screen point of a world position through the camera, when it is in front of it and on
 // the screen.
@@ -120,7 +119,7 @@ void PlayerBot::Track() {
   const double now = _runtime.GetTime().GameTime();
   if (!_current && gc->inGame) {
     BotLevelResult r;
-    const PlayerDataSave& rec = Record();
+    const PlayerDataSave& rec = SaveManager::PlayerRecord();
     r.number = rec.levelProgress + 1;
     r.world = rec.currentWorldFromPool;
     r.levelInWorld = rec.currentLevelInWorld;
@@ -138,7 +137,7 @@ void PlayerBot::Track() {
   if (!_current) return;
   _lastKills = std::max(_lastKills, gc->enemiesKilled);
   if (gc->isReviveUsed) _current->revived = true;
-  const bool won = Record().levelProgress > _progressAtStart;
+  const bool won = SaveManager::PlayerRecord().levelProgress > _progressAtStart;
   if (_current->result.empty()) {
     if (won) {
       _current->result = "win";
@@ -156,7 +155,7 @@ void PlayerBot::Track() {
     _current->gameSeconds = now - _levelStartTime;
   }
   _current->enemiesKilled = _lastKills;
-  _current->money = Record().currentMoney;
+  _current->money = SaveManager::PlayerRecord().currentMoney;
   _results.push_back(*_current);
   _current.reset();
   _lastProgressTime = now;

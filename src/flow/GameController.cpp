@@ -371,11 +371,7 @@ void GameController::UpgradePlayerProgress() {
   data.currentWorldFromPool = world;
   data.currentLevelInWorld = level;
   data.levelProgress += 1;
-  if (SaveManager* save = SaveManager::instance.Get()) {
-    save->UpdateSavedData();
-  } else {
-    StockData::I().SaveAll();
-  }
+  SaveManager::SavePoint();
 }
 
 bool GameController::FullReset() {

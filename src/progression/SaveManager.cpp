@@ -55,6 +55,16 @@ PlayerDataSave& SaveManager::GetPlayerDataSave() const {
 
 bool SaveManager::UpdateSavedData() { return StockData::I().SaveAll(); }
 
+void SaveManager::SavePoint() {
+  if (SaveManager* save = instance.Get()) {
+    save->UpdateSavedData();
+  } else {
+    StockData::I().SaveAll();
+  }
+}
+
+PlayerDataSave& SaveManager::PlayerRecord() { return StockData::I().Get<PlayerDataSave>(kPlayerDataSaveKey); }
+
 int SaveManager::GetLevelCount() const {
   std::vector<size_t> levels;
   levels.reserve(allWorldsInGame.size());

@@ -42,6 +42,11 @@ class SaveManager final : public Component {
   // The save point of the game: every cached record is written, then the store is flushed once.
   // False when the flush failed (logged by the store; the next save point retries).
   bool UpdateSavedData();
+  // A save point of another module: the scene's SaveManager saves, or, with none in the scene,
+  // every record is written straight through StockData.
+  static void SavePoint();
+  // The player record of this run (StockData's "_playerDataSave").
+  static PlayerDataSave& PlayerRecord();
   // The worlds in play order (a scene setting); only GetLevelCount reads them.
   AssetList<GlobalWorldData> allWorldsInGame;
 

@@ -38,16 +38,6 @@ namespace cg {
 
 namespace {
 
-PlayerDataSave& Record() { return StockData::I().Get<PlayerDataSave>(kPlayerDataSaveKey); }
-
-void Save() {
-  if (SaveManager* save = SaveManager::instance.Get()) {
-    save->UpdateSavedData();
-  } else {
-    StockData::I().SaveAll();
-  }
-}
-
 void Show(Node* node, bool show) {
   if (node) node->SetActive(show);
 }
@@ -214,20 +204,20 @@ void DropSystem::UnbindAll() {
 // ---- money ---------------------------------------------------------------------------------------
 
 void DropSystem::GiveMoneyToPlayer(int money) {
-  PlayerDataSave& record = Record();
+  PlayerDataSave& record = SaveManager::PlayerRecord();
   // A huge prize (or a corrupt record near the limit) must not wrap the purse into debt.
   const int64_t sum = static_cast<int64_t>(record.currentMoney) + money;
   record.currentMoney = static_cast<int>(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
 }
 
-bool DropSystem::CanSpendMoney(int price) { return Record().currentMoney >= price; }
+bool DropSystem::CanSpendMoney(int price) { return SaveManager::PlayerRecord().currentMoney >= price; }
 
 bool DropSystem::SpendMoney(int money) {
   if (money < 0) {
     Log::Warning("DropSystem: refused to spend a negative amount (" + std::to_string(money) + ")");
     return false;
   }
-  PlayerDataSave& record = Record();
+  PlayerDataSave& record = SaveManager::PlayerRecord();
   if (record.currentMoney < money) return false;
   record.currentMoney -= money;
   if (UIController* ui = UIController::instance.Get()) ui->UpdateMoneyText();
@@ -240,7 +230,7 @@ void DropSystem::UpdateWinScreenParameters(int levelNumber, float, float newPlan
   _buttonBlockAnimationStarted = false;
   _lastMoney = money;
   toMenu = true;
-  _startMoney = Record().currentMoney;
+  _startMoney = SaveManager::PlayerRecord().currentMoney;
   _moneyAnimationPlayed = false;
   _confirmationContinuesChain = false;
   ShowRewardArea();
@@ -248,7 +238,7 @@ void DropSystem::UpdateWinScreenParameters(int levelNumber, float, float newPlan
   AddPlaneProgress(newPlaneProgress);
   SetText(mainDropWindow.LevelCompleteTitle, "LEVEL " + std::to_string(levelNumber + 1));
   SetText(mainDropWindow.MoneyReceiveText, "+" + std::to_string(money));
-  _isChestLevel = IsChestLevel(Record().levelProgress);
+  _isChestLevel = IsChestLevel(SaveManager::PlayerRecord().levelProgress);
   Show(mainDropWindow.PlaneSilhouetteImage, false);
   Show(mainDropWindow.LootboxSilhouetteImage, true);
   SetText(mainDropWindow.ProgressTitle, "MYSTERY BOX");
@@ -282,7 +272,7 @@ std::vector<int> DropSystem::PrizeLevels() const {
 }
 
 void DropSystem::AddPlaneProgress(float add) {
-  PlayerDataSave& record = Record();
+  PlayerDataSave& record = SaveManager::PlayerRecord();
   float p = record.newPlaneDropProgress;
   Image* fill = mainDropWindow.ProgressFillImage.Get();
   if (fill) {
@@ -307,7 +297,7 @@ void DropSystem::AddPlaneProgress(float add) {
   Show(mainDropWindow.ContinueReceivePlaneButton, full);
   Show(mainDropWindow.ContinueWithoutAdsMode, !full);
   record.newPlaneDropProgress = full ? 0.f : p;
-  Save();
+  SaveManager::SavePoint();
 }
 
 void DropSystem::Add10PercentProgress() {
@@ -545,9 +535,9 @@ void DropSystem::ClaimWeaponWithoutAd() {
 void DropSystem::ContinueWithoutWeapon() {
   Show(_prizeData.Window.Get(), false);
   if (ScriptableIdNameObject* item = _prizeData.IdNameObject) {
-    Record().newGiftsCount += 1;
+    SaveManager::PlayerRecord().newGiftsCount += 1;
     if (PlayerWeaponStockManager* stock = PlayerWeaponStockManager::I()) stock->AddToAcquirable(*item, false);
-    Save();
+    SaveManager::SavePoint();
   }
   SpecialNextButton();
 }
@@ -555,7 +545,7 @@ void DropSystem::ContinueWithoutWeapon() {
 void DropSystem::GetWeaponData(WeaponData* weapon) {
   if (!weapon) return;
   weapon->SetIsAvailable(true);
-  Save();
+  SaveManager::SavePoint();
   if (ShopSystem* shop = ShopSystem::instance.Get()) shop->UpdateCells();
 }
 
@@ -668,11 +658,11 @@ void DropSystem::ClaimNewPlaneSkin() {
         if (!d || !Shown(window.Get())) return;
         d->ClosePlanePreview();
         Show(window.Get(), false);
-        PlayerDataSave& record = Record();
+        PlayerDataSave& record = SaveManager::PlayerRecord();
         record.planeTakeProposed = true;
         if (PlayerWeaponStockManager* stock = PlayerWeaponStockManager::I()) stock->Acquire(plane->IdName, true);
         record.currentPlaneKey = plane->IdName;
-        Save();
+        SaveManager::SavePoint();
         if (GameController* gc = GameController::instance.Get()) gc->ActivateCurrentPlane();
         d->UpdatePlaneOfferButton();
         // The offer hid the win screen; the chain goes on from it.
@@ -685,8 +675,8 @@ void DropSystem::ClaimNewPlaneSkin() {
 void DropSystem::ContinueWithoutPlaneSkin() {
   ClosePlanePreview();
   Show(planeReceiveWindow.Window, false);
-  Record().planeTakeProposed = true;
-  Save();
+  SaveManager::PlayerRecord().planeTakeProposed = true;
+  SaveManager::SavePoint();
   ShowWinScreen(true);
   SpecialNextButton();
 }

@@ -26,16 +26,6 @@ namespace cg {
 
 namespace {
 
-PlayerDataSave& Record() { return StockData::I().Get<PlayerDataSave>(kPlayerDataSaveKey); }
-
-void Save() {
-  if (SaveManager* save = SaveManager::instance.Get()) {
-    save->UpdateSavedData();
-  } else {
-    StockData::I().SaveAll();
-  }
-}
-
 void SetShown(Node* node, bool show) {
   if (node) node->SetActive(show);
 }
@@ -126,16 +116,16 @@ std::vector<WeaponData*> GiftWindow::GetWeaponsForAd() {
 }
 
 void GiftWindow::CheckFirstUpdate() {
-  PlayerDataSave& record = Record();
+  PlayerDataSave& record = SaveManager::PlayerRecord();
   if (record.giftCountInited) return;
   record.giftCountInited = true;
   record.newGiftsCount = static_cast<int>(GetWeaponsForAd().size());
-  Save();
+  SaveManager::SavePoint();
 }
 
 void GiftWindow::UpdateBadge() {
   const int listed = static_cast<int>(GetWeaponsForAd().size());
-  const int n = std::max(0, std::min(listed, Record().newGiftsCount));
+  const int n = std::max(0, std::min(listed, SaveManager::PlayerRecord().newGiftsCount));
   Text* label = NewGiftsBadge.Get();
   if (!label) return;
   if (Node* badge = label->GetNode().Parent()) badge->SetActive(n > 0);
@@ -145,8 +135,8 @@ void GiftWindow::UpdateBadge() {
 void GiftWindow::Open() {
   SetShown(Window, true);
   ReloadTable();
-  Record().newGiftsCount = 0;
-  Save();
+  SaveManager::PlayerRecord().newGiftsCount = 0;
+  SaveManager::SavePoint();
   UpdateBadge();
   if (UIController* ui = UIController::instance.Get()) ui->SetMainMenuActive(false);
 }

@@ -25,6 +25,7 @@
 #include "platform/ui/UiContent.h"
 #include "platform/ui/UiRect.h"
 #include "progression/PlayerDataSave.h"
+#include "progression/SaveManager.h"
 #include "progression/StockData.h"
 #include "rewards/BonusLevelWindow.h"
 #include "rewards/DropSystem.h"
@@ -46,8 +47,6 @@ void SetActive(const Ref<Node>& node, bool active) {
 void SetText(const Ref<Text>& label, std::string text) {
   if (Text* t = label.Get()) t->text = std::move(text);
 }
-
-PlayerDataSave& Record() { return StockData::I().Get<PlayerDataSave>(kPlayerDataSaveKey); }
 
 // Halves go to the even neighbour, whatever the floating-point rounding mode of the process.
 long long RoundHalfToEven(double v) {
@@ -241,7 +240,7 @@ void UIController::SetScreenMatchMode(CanvasScaler::ScreenMatchMode mode) {
 
 void UIController::UpgradeMenuInfo() {
   // The panel shows the player's place in a run of 20 levels, in two rows of 10.
-  const PlayerDataSave& record = Record();
+  const PlayerDataSave& record = SaveManager::PlayerRecord();
   const int progress = record.levelProgress;
   const int p = ((progress % 20) + 20) % 20;
   const int a = p / 10 * 10;
@@ -269,7 +268,7 @@ void UIController::BuildLevelMarkers(int progress, int levelInWorld) {
 
   const GlobalWorldData* world = nullptr;
   if (const GameController* gc = GameController::instance.Get()) {
-    const int w = Record().currentWorldFromPool;
+    const int w = SaveManager::PlayerRecord().currentWorldFromPool;
     if (w >= 0 && static_cast<size_t>(w) < gc->allWorldsInGame.size()) world = gc->allWorldsInGame[static_cast<size_t>(w)].Get();
   }
   const std::vector<int> prizeLevels = PrizeLevels();
@@ -303,13 +302,13 @@ void UIController::UpdateUpgradeButtonIcon() {
   RawImage* icon = upgradeButtonIcon.Get();
   PlaneRendersContainer* renders = PlaneRendersContainer::I();
   if (!icon || !renders) return;
-  const std::string& plane = Record().currentPlaneKey;
+  const std::string& plane = SaveManager::PlayerRecord().currentPlaneKey;
   if (plane.empty() || !renders->HasTexture(plane)) return;
   icon->texture = renders->GetTexture(plane);
   if (icon->texture) icon->color = Color::White();
 }
 
-void UIController::UpdateMoneyText() { SetText(moneyInfoText, std::to_string(Record().currentMoney)); }
+void UIController::UpdateMoneyText() { SetText(moneyInfoText, std::to_string(SaveManager::PlayerRecord().currentMoney)); }
 
 void UIController::CreateSkulls(int scullsCount) {
   ClearSkulls();

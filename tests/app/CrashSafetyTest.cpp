@@ -12,11 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -58,19 +55,11 @@ TEST(CrashSafety, KilledAtRandomMomentsTheProgressNeverGoesBackAndNothingFlushed
   for (int run = 0; run < kRuns; ++run) {
     const bool killThisRun = run < kRuns - 1;
     const std::string seed = std::to_string(1000 + run);
-    std::vector<std::string> args = {CG_CLOUDGUNNER_EXE, "--headless", "--autoplay", "--levels", killThisRun ? "30" : "1",
-                                     "--seed",           seed,         "--data-dir", data.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     const fs::path outPath = tmp.Path() / "stdout.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = test::SpawnProgram({"--headless", "--autoplay", "--levels", killThisRun ? "30" : "1", "--seed", seed,
+                                          "--data-dir", data.string()},
+                                         outPath, "/dev/null");
+    ASSERT_GT(pid, 0);
 
     if (killThisRun) {
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
