@@ -7,6 +7,10 @@
 //
 // A step where the level is not being played (a win or lose screen, the booster choice) is not
 // counted: those screens are built when they open and allocate by design.
+//
+// The bot stands in for a player's finger, which costs the game nothing: what its own thinking
+// allocates (it hit-tests the interface to choose where to drag) is reported apart, as
+// bot_allocs_per_step, and is not part of allocs_per_step.
 #include "AllocationCounter.h"
 
 #include "../tests/support/GameRun.h"
@@ -44,9 +48,10 @@ struct GameBench {
     return Fighting();
   }
   void Step() {
-    bot->Think();
+    Think();
     run.rt.Frame(test::kGameFrame);
   }
+  void Think() { bot->Think(); }
 };
 
 void BM_GameStepAllocations(benchmark::State& state) {
@@ -57,20 +62,27 @@ void BM_GameStepAllocations(benchmark::State& state) {
     return;
   }
   size_t allocations = 0;
+  size_t botAllocations = 0;
   int64_t combatSteps = 0;
   for (auto _ : state) {
     const bool fighting = Fighting();
     bench::g_countAllocations = fighting;
+    const size_t beforeBot = bench::AllocationCount();
+    b.Think();
     const size_t before = bench::AllocationCount();
-    b.Step();
+    b.run.rt.Frame(test::kGameFrame);
     bench::g_countAllocations = false;
     if (fighting) {
+      botAllocations += before - beforeBot;
       allocations += bench::AllocationCount() - before;
       ++combatSteps;
     }
   }
-  state.counters["allocs_per_step"] =
-      combatSteps > 0 ? static_cast<double>(allocations) / static_cast<double>(combatSteps) : 0.0;
+  const auto perStep = [&](size_t n) {
+    return combatSteps > 0 ? static_cast<double>(n) / static_cast<double>(combatSteps) : 0.0;
+  };
+  state.counters["allocs_per_step"] = perStep(allocations);
+  state.counters["bot_allocs_per_step"] = perStep(botAllocations);
   state.counters["combat_steps"] = static_cast<double>(combatSteps);
 }
 // A fixed count, so that every run measures the same stretch of the level.

@@ -1,7 +1,8 @@
 #pragma once
-// A sound made by the game itself when the content loads: layers of tones, sweeps and noise
-// bursts, each with its own envelope, filters and optional note pattern, mixed and normalised
-// into the engine's AudioClip PCM. Shots, hits, explosions, the engine drone and the music loops
+// A sound made by the game itself: layers of tones, sweeps and noise bursts, each with its own
+// envelope, filters and optional note pattern, mixed and normalised into the engine's AudioClip
+// PCM. The recipe is checked when the content loads; the samples are made on first need (or ahead
+// on worker threads once a sound device is installed), so start-up does not wait for them. Shots, hits, explosions, the engine drone and the music loops
 // are all written this way, so the game needs no recorded files.
 //
 //   assets/audio/ShotMinigun.json
@@ -71,10 +72,12 @@ class SynthClip final : public Asset {
   float pitch = 1.f;
   int seedOffset = 0;
 
-  // The rendered clip; null only for an asset that failed to load.
+  // The clip, with its length set and its samples made on first need; null only for an asset
+  // that failed to load. A recipe that turns out silent when it is made plays as silence, with a
+  // warning (the load refuses the ones that are silent by their settings).
   const std::shared_ptr<AudioClip>& Clip() const { return _clip; }
 
-  // Renders a recipe; `why` is set (and null returned) when it cannot be rendered.
+  // Renders a recipe now; `why` is set (and null returned) when it cannot be rendered.
   static std::shared_ptr<AudioClip> Render(const std::string& name, const SynthClip& recipe, float pitch,
                                            int seedOffset, std::string& why);
 

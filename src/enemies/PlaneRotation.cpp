@@ -58,7 +58,7 @@ void PlaneRotation::StartRotating() {
 
 void PlaneRotation::StartRotation(float startDirection, float delay) {
   _count = GetRotationCount() - 1;
-  TweenTo(startDirection * AMPLITUDE, _time * 0.5f, delay, -startDirection, false);
+  TweenTo(startDirection * Amplitude, _time * 0.5f, delay, -startDirection, false);
 }
 
 int PlaneRotation::GetRotationCount() {
@@ -76,7 +76,7 @@ void PlaneRotation::RotationCycle(float direction) {
     return;
   }
   --_count;
-  TweenTo(direction * AMPLITUDE, _time, 0.f, -direction, false);
+  TweenTo(direction * Amplitude, _time, 0.f, -direction, false);
 }
 
 void PlaneRotation::AllRotationsComplete() {
@@ -103,6 +103,7 @@ void PlaneRotation::TweenTo(float angle, float seconds, float delay, float nextD
 void PlaneRotation::Reflect(Reflector<PlaneRotation>& r) {
   r.Field("RotationPatterns", &PlaneRotation::RotationPatterns).Required().Doc("roll patterns, at least one");
   r.Field("RotationObject", &PlaneRotation::RotationObject).Required().Doc("the node that rolls; the unit's centre");
+  r.Field("Amplitude", &PlaneRotation::Amplitude).Range(0, 90).Doc("roll angle each way, degrees");
 }
 
 }  // namespace cg

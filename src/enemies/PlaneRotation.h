@@ -32,6 +32,7 @@ class PlaneRotation final : public Component {
 
   std::vector<RotationPattern> RotationPatterns;  // at least one (checked when read)
   Ref<Node> RotationObject;                       // the node that rolls
+  float Amplitude = AMPLITUDE;                    // degrees each way; vehicles roll far less than planes
 
   void StartRotating();
   void StartRotation(float startDirection, float delay);

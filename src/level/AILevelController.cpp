@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Runtime.h"
@@ -119,6 +120,7 @@ void AILevelController::PreloadPlanes() {
   spawnedPlanes.clear();
   spawnedPlanes.resize(wavesOnLevel.size());
   ColorPicker* picker = colorPicker.Get();
+  size_t colliders = 0;
   for (size_t w = 0; w < wavesOnLevel.size(); ++w) {
     const WaveData* wave = wavesOnLevel[w];
     if (!wave) continue;
@@ -139,8 +141,14 @@ void AILevelController::PreloadPlanes() {
       enemy->SetActive(false);
       host->AddToGarbage(enemy);
       planes.emplace_back(enemy);
+      _colliders.clear();
+      enemy->GetComponentsInChildren(_colliders, true);
+      colliders += _colliders.size();
     }
   }
+  // Every unit of the level, and each of its parts as a body of its own once thrown off: the
+  // physics world makes room now rather than in the middle of the fight.
+  PhysicsWorld::Of(GetRuntime()).Reserve(colliders, colliders);
   _preloadedFor = level;
 }
 
@@ -312,9 +320,9 @@ void AILevelController::DetachObject2(EnemyObject::DestuctibleObject& obj, bool 
 void AILevelController::DetachObject(const glm::vec3& detachVector, const glm::vec2& minMaxTorque, Node* object,
                                      bool /*smoke*/, bool addToGarbage) {
   if (!object || object->IsDestroying()) return;
-  std::vector<MeshCollider*> meshes;
-  object->GetComponentsInChildren(meshes, true);
-  for (MeshCollider* m : meshes)
+  _meshes.clear();
+  object->GetComponentsInChildren(_meshes, true);
+  for (MeshCollider* m : _meshes)
     if (!m->IsConvex()) m->SetEnabled(false);
   object->SetParent(nullptr, true);
   LevelHost* host = LevelHost::Current();

@@ -30,6 +30,8 @@ namespace cg {
 class ColorPicker;
 class LevelData;
 class Node;
+class Collider;
+class MeshCollider;
 class RigidBody;
 
 class AILevelController final : public Component {
@@ -119,6 +121,8 @@ class AILevelController final : public Component {
   const WaveData* _reducedFrom = nullptr;
   const LevelData* _preloadedFor = nullptr;
   std::vector<RigidBody*> _bodies;       // scratch of the ragdoll push
+  std::vector<MeshCollider*> _meshes;    // scratch of a part being thrown off
+  std::vector<Collider*> _colliders;     // scratch of the preload's count
 };
 
 template <>

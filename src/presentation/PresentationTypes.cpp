@@ -4,6 +4,7 @@
 #include "presentation/CameraLocationTracker.h"
 #include "presentation/GetRes.h"
 #include "presentation/LightingControl.h"
+#include "presentation/MemoryKeeper.h"
 #include "presentation/Screenshot.h"
 #include "presentation/SetRes.h"
 #include "presentation/SimpleShadow.h"
@@ -22,6 +23,7 @@ void RegisterPresentationTypes(TypeRegistry& registry) {
   registry.RegisterComponent<MirrorMainCamera>("MirrorMainCamera");
   registry.RegisterComponent<SimpleShadow>("SimpleShadow");
   registry.RegisterComponent<Screenshot>("Screenshot");
+  registry.RegisterComponent<MemoryKeeper>("MemoryKeeper");
 }
 
 }  // namespace cg

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace cg {
 
@@ -129,30 +130,261 @@ std::string ShapeSprite::Key(glm::ivec2 pixels) const {
   return std::to_string(std::hash<std::string>{}(key)) + ":" + std::to_string(key.size());
 }
 
-Sprite* ShapeSprite::MakeSprite(UiAssets& assets, glm::vec2 size) const {
-  if (size.x <= 0.f || size.y <= 0.f || parts.empty()) return nullptr;
+namespace {
+
+// A shape prepared for one picture size: parts in canvas units, with what every pixel would
+// otherwise recompute, and rows worked as spans. Only the clamped distance matters to a pixel
+// (0.5 - d / pixel is clamped to [0, 1], the outline band reaches `outline` deeper), so each part
+// is evaluated only where it can come within `_limit` of its edge: outside that reach it leaves
+// the row alone, deep inside it sets the clamped value without a distance. Min, max and negation
+// commute with a symmetric clamp, so this gives the very values of ShapeSprite::Coverage.
+class ShapeRaster {
+ public:
+  ShapeRaster(const ShapeSprite& shape, glm::vec2 size, glm::ivec2 pixels)
+      : _pixels(pixels), _step(size.x / static_cast<float>(pixels.x), size.y / static_cast<float>(pixels.y)) {
+    const float unit = std::min(size.x, size.y);
+    _pixel = std::max(std::max(_step.x, _step.y), 1e-4f);
+    _outline = shape.outline > 0.f ? shape.outline * unit : 0.f;
+    _limit = _outline + _pixel;
+    // The spans keep a whole pixel more than the limit, for the rounding of the distances.
+    _reach = _limit + _pixel;
+    for (const ShapePart& part : shape.parts) {
+      Part p;
+      p.kind = part.kind;
+      p.subtract = part.op == ShapePart::Op::Subtract;
+      p.a = part.a * size;
+      p.b = part.b * size;
+      switch (part.kind) {
+        case ShapePart::Kind::Box:
+          p.centre = (p.a + p.b) * 0.5f;
+          p.half = glm::abs(p.b - p.a) * 0.5f;
+          p.radius = std::min(part.radius * unit, std::min(p.half.x, p.half.y));
+          break;
+        case ShapePart::Kind::Circle: p.radius = part.radius * unit; break;
+        case ShapePart::Kind::Ring:
+          p.radius = part.radius * unit;
+          p.halfWidth = part.width * unit * 0.5f;
+          break;
+        case ShapePart::Kind::Segment:
+          p.halfWidth = part.width * unit * 0.5f;
+          p.edge = p.b - p.a;
+          p.length2 = glm::dot(p.edge, p.edge);
+          p.lo = glm::min(p.a, p.b) - glm::vec2(p.halfWidth + _reach);
+          p.hi = glm::max(p.a, p.b) + glm::vec2(p.halfWidth + _reach);
+          break;
+        case ShapePart::Kind::Polygon:
+          if (part.points.size() < 3) continue;  // no area: it changes no pixel
+          for (glm::vec2 f : part.points) p.points.push_back(f * size);
+          p.lo = p.hi = p.points[0];
+          for (glm::vec2 q : p.points) {
+            p.lo = glm::min(p.lo, q);
+            p.hi = glm::max(p.hi, q);
+          }
+          p.lo -= glm::vec2(_reach);
+          p.hi += glm::vec2(_reach);
+          break;
+      }
+      _parts.push_back(std::move(p));
+    }
+  }
+
+  std::vector<uint8_t> Pixels() const {
+    const int w = _pixels.x, h = _pixels.y;
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    std::vector<float> row(static_cast<size_t>(w));
+    std::vector<uint32_t> edges;
+    for (int y = 0; y < h; ++y) {
+      const float py = (static_cast<float>(y) + 0.5f) * _step.y;
+      std::fill(row.begin(), row.end(), _limit);
+      for (const Part& part : _parts) AddPart(part, py, row, edges);
+      uint8_t* px = &rgba[static_cast<size_t>(y) * static_cast<size_t>(w) * 4];
+      for (int x = 0; x < w; ++x, px += 4) {
+        float d = std::clamp(row[static_cast<size_t>(x)], -_limit, _limit);
+        if (_outline > 0.f) d = std::max(d, -(d + _outline));
+        const float c = std::clamp(0.5f - d / _pixel, 0.f, 1.f);
+        px[0] = px[1] = px[2] = 255;
+        px[3] = static_cast<uint8_t>(std::lround(c * 255.f));
+      }
+    }
+    return rgba;
+  }
+
+ private:
+  struct Part {
+    ShapePart::Kind kind = ShapePart::Kind::Box;
+    bool subtract = false;
+    glm::vec2 a{0.f}, b{0.f};          // canvas units
+    glm::vec2 centre{0.f}, half{0.f};  // Box
+    float radius = 0.f;                // Box: corner radius (already limited); Circle, Ring
+    float halfWidth = 0.f;             // Ring, Segment
+    glm::vec2 edge{0.f};               // Segment: b - a
+    float length2 = 0.f;               // Segment: its squared length
+    glm::vec2 lo{0.f}, hi{0.f};        // Segment, Polygon: box that holds their reach
+    std::vector<glm::vec2> points;     // Polygon, canvas units
+  };
+
+  // Where the row at height y crosses a box of that half size with round corners of radius r
+  // around `centre`; false when it misses it.
+  static bool RoundBoxRow(glm::vec2 centre, glm::vec2 half, float r, float y, float& x0, float& x1) {
+    if (half.x < 0.f || half.y < 0.f) return false;
+    r = std::clamp(r, 0.f, std::min(half.x, half.y));
+    const float dy = std::abs(y - centre.y);
+    if (dy > half.y) return false;
+    float across = half.x;
+    const float straight = half.y - r;
+    if (dy > straight) {
+      const float into = dy - straight;
+      across = half.x - r + std::sqrt(std::max(r * r - into * into, 0.f));
+    }
+    x0 = centre.x - across;
+    x1 = centre.x + across;
+    return true;
+  }
+
+  // The pixels whose centres lie in [x0, x1], clamped to the row; false when there are none.
+  bool Columns(float x0, float x1, int& i0, int& i1) const {
+    const float last = static_cast<float>(_pixels.x - 1);
+    const float f0 = std::max(std::ceil(x0 / _step.x - 0.5f), 0.f);
+    const float f1 = std::min(std::floor(x1 / _step.x - 0.5f), last);
+    if (!(f0 <= f1)) return false;
+    i0 = static_cast<int>(f0);
+    i1 = static_cast<int>(f1);
+    return true;
+  }
+
+  void Apply(const Part& part, float& d, float pd) const {
+    d = part.subtract ? std::max(d, -pd) : std::min(d, pd);
+  }
+
+  // The span of the row where the part has to be evaluated ([e0, e1]) and, inside it, a span
+  // ([i0, i1]) that is either deep inside the part (`fill`) or out of its reach (a ring's hole).
+  void AddPart(const Part& part, float py, std::vector<float>& row, std::vector<uint32_t>& edges) const {
+    float x0 = 0.f, x1 = 0.f;
+    int e0 = 0, e1 = -1, i0 = 0, i1 = -1;
+    bool fill = false;
+    switch (part.kind) {
+      case ShapePart::Kind::Box:
+      case ShapePart::Kind::Circle: {
+        const bool box = part.kind == ShapePart::Kind::Box;
+        const glm::vec2 centre = box ? part.centre : part.a;
+        const glm::vec2 half = box ? part.half : glm::vec2(part.radius);
+        if (!RoundBoxRow(centre, half + _reach, part.radius + _reach, py, x0, x1) || !Columns(x0, x1, e0, e1)) return;
+        if (RoundBoxRow(centre, half - _reach, part.radius - _reach, py, x0, x1)) fill = Columns(x0, x1, i0, i1);
+        break;
+      }
+      case ShapePart::Kind::Ring: {
+        const float outer = part.radius + part.halfWidth + _reach;
+        if (!RoundBoxRow(part.a, glm::vec2(outer), outer, py, x0, x1) || !Columns(x0, x1, e0, e1)) return;
+        const float hole = part.radius - part.halfWidth - _reach;
+        if (hole > 0.f && RoundBoxRow(part.a, glm::vec2(hole), hole, py, x0, x1)) Columns(x0, x1, i0, i1);
+        break;
+      }
+      case ShapePart::Kind::Segment:
+      case ShapePart::Kind::Polygon:
+        if (py < part.lo.y || py > part.hi.y || !Columns(part.lo.x, part.hi.x, e0, e1)) return;
+        break;
+    }
+    if (part.kind == ShapePart::Kind::Polygon) {
+      // Only edges that come within reach of the row can be nearest, and every edge that crosses
+      // the row is among them, so the inside test sees all it needs.
+      edges.clear();
+      const size_t n = part.points.size();
+      for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const float lo = std::min(part.points[i].y, part.points[j].y), hi = std::max(part.points[i].y, part.points[j].y);
+        if (py >= lo - _reach && py <= hi + _reach) edges.push_back(static_cast<uint32_t>(i));
+      }
+      if (edges.empty()) return;
+    }
+    // Deep inside, a part's clamped distance is -limit whether it adds or cuts.
+    auto evaluate = [&](int from, int to) {
+      for (int x = from; x <= to; ++x) {
+        const glm::vec2 p((static_cast<float>(x) + 0.5f) * _step.x, py);
+        Apply(part, row[static_cast<size_t>(x)], PartDistance(part, p, edges));
+      }
+    };
+    i0 = std::max(i0, e0);
+    i1 = std::min(i1, e1);
+    if (i0 > i1) return evaluate(e0, e1);
+    evaluate(e0, i0 - 1);
+    if (fill)
+      for (int x = i0; x <= i1; ++x) Apply(part, row[static_cast<size_t>(x)], -_limit);
+    evaluate(i1 + 1, e1);
+  }
+
+  float PartDistance(const Part& part, glm::vec2 p, const std::vector<uint32_t>& edges) const {
+    switch (part.kind) {
+      case ShapePart::Kind::Box: {
+        const glm::vec2 q = glm::abs(p - part.centre) - part.half + glm::vec2(part.radius);
+        return glm::length(glm::max(q, glm::vec2(0.f))) + std::min(std::max(q.x, q.y), 0.f) - part.radius;
+      }
+      case ShapePart::Kind::Circle: return glm::length(p - part.a) - part.radius;
+      case ShapePart::Kind::Ring: return std::abs(glm::length(p - part.a) - part.radius) - part.halfWidth;
+      case ShapePart::Kind::Segment: {
+        const float t = part.length2 > 0.f ? std::clamp(glm::dot(p - part.a, part.edge) / part.length2, 0.f, 1.f) : 0.f;
+        return glm::length(p - (part.a + part.edge * t)) - part.halfWidth;
+      }
+      case ShapePart::Kind::Polygon: return PolygonDistance(part, p, edges);
+    }
+    return 1e9f;
+  }
+
+  // As the whole-polygon distance, over the edges near the row; the first corner counts only when
+  // one of its edges is near (otherwise it is out of reach and cannot be nearest).
+  float PolygonDistance(const Part& part, glm::vec2 p, const std::vector<uint32_t>& edges) const {
+    const std::vector<glm::vec2>& v = part.points;
+    const size_t n = v.size();
+    float d = std::numeric_limits<float>::max();
+    if (edges.front() <= 1) d = glm::dot(p - v[0], p - v[0]);
+    bool inside = false;
+    for (const uint32_t ei : edges) {
+      const size_t i = ei, j = i == 0 ? n - 1 : i - 1;
+      const glm::vec2 vi = v[i], vj = v[j];
+      const glm::vec2 e = vj - vi;
+      const glm::vec2 w = p - vi;
+      const float len2 = glm::dot(e, e);
+      const float t = len2 > 0.f ? std::clamp(glm::dot(w, e) / len2, 0.f, 1.f) : 0.f;
+      const glm::vec2 b = w - e * t;
+      d = std::min(d, glm::dot(b, b));
+      const bool c1 = p.y >= vi.y, c2 = p.y < vj.y, c3 = e.x * w.y > e.y * w.x;
+      if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) inside = !inside;
+    }
+    return (inside ? -1.f : 1.f) * std::sqrt(d);
+  }
+
+  glm::ivec2 _pixels;
+  glm::vec2 _step;
+  float _pixel = 1.f;
+  float _outline = 0.f;
+  float _limit = 1.f;
+  float _reach = 2.f;
+  std::vector<Part> _parts;
+};
+
+}  // namespace
+
+glm::ivec2 ShapeSprite::PicturePixels(glm::vec2 size) const {
   float scale = resolution;
   const float longest = std::max(size.x, size.y) * scale;
   if (longest > static_cast<float>(maxPixels)) scale *= static_cast<float>(maxPixels) / longest;
-  const glm::ivec2 pixels(std::max(1, static_cast<int>(std::lround(size.x * scale))),
-                          std::max(1, static_cast<int>(std::lround(size.y * scale))));
+  return {std::max(1, static_cast<int>(std::lround(size.x * scale))),
+          std::max(1, static_cast<int>(std::lround(size.y * scale)))};
+}
+
+std::vector<uint8_t> ShapeSprite::Rasterise(glm::vec2 size, glm::ivec2 pixels) const {
+  if (size.x <= 0.f || size.y <= 0.f || pixels.x < 1 || pixels.y < 1) return {};
+  return ShapeRaster(*this, size, pixels).Pixels();
+}
+
+Sprite* ShapeSprite::MakeSprite(UiAssets& assets, glm::vec2 size) const {
+  if (size.x <= 0.f || size.y <= 0.f || parts.empty()) return nullptr;
+  const glm::ivec2 pixels = PicturePixels(size);
   const std::string name = Key(pixels);
   // Registered sprites are found before content and back-end pictures, without a report.
   if (Sprite* existing = assets.FindRegisteredSprite(name)) return existing;
   auto texture = std::make_shared<Texture2D>(pixels.x, pixels.y, name);
-  std::vector<uint8_t> rgba(static_cast<size_t>(pixels.x) * static_cast<size_t>(pixels.y) * 4);
-  const glm::vec2 step(size.x / static_cast<float>(pixels.x), size.y / static_cast<float>(pixels.y));
-  const float pixel = std::max(step.x, step.y);
-  for (int y = 0; y < pixels.y; ++y) {
-    for (int x = 0; x < pixels.x; ++x) {
-      const glm::vec2 p((static_cast<float>(x) + 0.5f) * step.x, (static_cast<float>(y) + 0.5f) * step.y);
-      const float c = Coverage(p, size, pixel);
-      uint8_t* px = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(pixels.x) + static_cast<size_t>(x)) * 4];
-      px[0] = px[1] = px[2] = 255;
-      px[3] = static_cast<uint8_t>(std::lround(c * 255.f));
-    }
-  }
-  texture->SetPixels(std::move(rgba));
+  // The pixels are made when a back end (or a test) first reads them: headless, never. The
+  // prepared shape is a copy, so the picture does not depend on this component living on.
+  texture->SetPixelSource([raster = ShapeRaster(*this, size, pixels)] { return raster.Pixels(); });
   return assets.AddSprite(std::make_unique<Sprite>(name, std::move(texture)));
 }
 

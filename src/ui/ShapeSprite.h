@@ -3,8 +3,9 @@
 // circles, rings, thick segments and polygons, added or cut out, rasterised with smooth edges into
 // a white mask that the image tints with its colour. Multi-coloured icons are layers of images.
 //
-// The picture is made for the rect's size when the component wakes (so round corners stay round
-// at any aspect) and shared by every image with the same shape and size.
+// The picture is registered for the rect's size when the component wakes (so round corners stay
+// round at any aspect) and shared by every image with the same shape and size. Its pixels are
+// made the first time something reads them (the back end, to draw), so headless runs never pay.
 //
 // Coordinates are fractions of the rect (x of its width, y of its height, origin bottom-left);
 // radius and width are fractions of the rect's shorter side.
@@ -53,8 +54,13 @@ class ShapeSprite final : public Component {
   // The coverage (0..1) of the shape at a point of a w x h rect (canvas units, origin bottom-left),
   // with edges smoothed over `pixel` units. Exposed for tests.
   float Coverage(glm::vec2 point, glm::vec2 size, float pixel) const;
-  // Builds (or finds) the picture for a rect of that size.
+  // Builds (or finds) the picture for a rect of that size; its pixels wait until first read.
   Sprite* MakeSprite(UiAssets& assets, glm::vec2 size) const;
+  // The picture's size in pixels for a rect of that size (resolution, capped by maxPixels).
+  glm::ivec2 PicturePixels(glm::vec2 size) const;
+  // The picture's RGBA pixels (white, alpha = Coverage at each pixel centre), rows bottom up;
+  // empty for an empty size.
+  std::vector<uint8_t> Rasterise(glm::vec2 size, glm::ivec2 pixels) const;
   // Signed distance (canvas units) from the edge of the combined shape; negative inside.
   float Distance(glm::vec2 point, glm::vec2 size) const;
 

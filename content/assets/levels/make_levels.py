@@ -10,6 +10,15 @@ def w(l=0, m=0, h=0):
     return d
 scout = ["LightScout"]; both = ["LightFighter", "LightScout"]; fighters = ["LightFighter", "LightFighter", "LightScout"]
 mid = ["MiddleGunship"]; heavy = ["HeavyBomber"]
+# Vehicles run on the surface of one environment only: gun trucks on the canyon's ice road, gunboats
+# on the coast's sea. The environment of level n (counted over all worlds from 1) is the loader's
+# choice: the coast when (n // 2) is even, the canyon when it is odd.
+def coast(n): return (n // 2) % 2 == 0
+TRUCKS_FROM = 3; BOATS_FROM = 4
+def pools(n, light):
+    if not coast(n) and n >= TRUCKS_FROM: light = light + ["LightGunTruck"]
+    middle = mid + ["MiddleGunboat"] if coast(n) and n >= BOATS_FROM else mid
+    return light, middle
 # (waves, light pool, world speed asset, money, box progress)
 levels = {
  1: ([w(2), w(3)], both, "Skyway", 120, 14),
@@ -49,8 +58,9 @@ for n in range(1, 31):
              "currentWorld": world, "moneyGiven": money, "newPlaneProgress": 0}
     else:
         waves, light, world, money, box = levels[n]
+        light, middle = pools(n, light)
         d = {"type": "LevelData", "Waves": waves,
-             "PlaneGroup": {"LightPlaneData": light, "MiddlePlaneData": mid, "HeavyPlaneData": heavy},
+             "PlaneGroup": {"LightPlaneData": light, "MiddlePlaneData": middle, "HeavyPlaneData": heavy},
              "maxEnemiesPerTime": 2, "currentWorld": world, "moneyGiven": money, "newPlaneProgress": box}
     with open(f'{out}/Level{n:02d}.json', 'w') as f:
         json.dump(d, f, indent=2); f.write('\n')

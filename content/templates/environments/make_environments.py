@@ -6,6 +6,10 @@ C = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '.
 CH = 400          # chunk length along z; the scroll clip moves one chunk per pass
 VIS = 30.0        # scenery parallax speed, units/s
 NCH = 5
+# Height of the sea and of the canyon floor. The plane flies low over it, so that the boats and
+# trucks that run on it stay inside the reach of the gunner's aim (the enemy templates' surface
+# followers hold their vehicles at this height; a worlds test keeps both in step).
+SURFACE = -8
 def r2(v): return [round(x, 2) for x in v]
 def part(shape, size, color, pos, rot=None):
     p = {"primitive": {"shape": shape, "size": r2(size), "color": color}, "position": r2(pos)}
@@ -19,7 +23,7 @@ def dump(path, obj):
 # ---------------- coast ----------------
 def coast_chunk():
     rnd = random.Random(5)
-    Y = -30
+    Y = SURFACE
     shore, land, foam, islands, boats = [], [], [], [], []
     # The coastline on the left: shallow water, beach, grass, with a gentle wave in its edge.
     shore.append(part("box", [70, 0.4, CH], "#3AA6C0", [-95, Y + 0.05, CH / 2]))
@@ -65,13 +69,18 @@ def coast_chunk():
 # ---------------- canyon ----------------
 def canyon_chunk():
     rnd = random.Random(11)
-    Y = -30
+    Y = SURFACE
     floor, rock, snow, pines = [], [], [], []
     floor.append(part("box", [26, 0.3, CH], "#9CC6E0", [0, Y + 0.1, CH / 2]))       # the frozen river
     floor.append(part("box", [4, 0.4, CH], "#C9DFEC", [-14, Y + 0.15, CH / 2]))
     floor.append(part("box", [4, 0.4, CH], "#C9DFEC", [14, Y + 0.15, CH / 2]))
     for k in range(10):
         floor.append(part("box", [rnd.uniform(1, 3), 0.35, rnd.uniform(8, 20)], "#E6F2FA", [rnd.uniform(-10, 10), Y + 0.2, rnd.uniform(0, CH)], [0, rnd.uniform(-30, 30), 0]))
+    # The ice road the gun trucks drive: a packed lane with two ruts on each side of the river.
+    for lane in (-7, 7):
+        floor.append(part("box", [4.6, 0.42, CH], "#D7E3EC", [lane, Y + 0.21, CH / 2]))
+        for rut in (-1.1, 1.1):
+            floor.append(part("box", [0.45, 0.46, CH], "#9FB2C2", [lane + rut, Y + 0.23, CH / 2]))
     for side in (-1, 1):
         z = 0.0
         while z < CH:
@@ -124,14 +133,19 @@ def scroller(chunk):
     return {"name": "Scroller", "components": [{"type": "ClipPlayer", "clips": ["ScenerySlide"], "playAutomatically": True}],
             "children": [{"name": f"Chunk{i}", "include": chunk, "position": [0, 0, -CH + i * CH]} for i in range(NCH)]}
 
-def curtain(name, color, size, speed, rate, life, interval, isOpen):
+def curtain(name, color, size, speed, rate, life, interval, isOpen, box, pos, rot, gravity, drag=0.0):
+    """A weather curtain: one particle system around the route ahead of the camera. The particles
+    fade in and out over their life, so the curtain has no hard edges where it starts and ends."""
+    fade = {"keys": [{"time": 0, "color": "#FFFFFF00"}, {"time": 0.15, "color": "#FFFFFFFF"},
+                     {"time": 0.8, "color": "#FFFFFFFF"}, {"time": 1, "color": "#FFFFFF00"}]}
     return {"name": name, "components": [{"type": "OpenDoor", "systems": [f"Scenery/{name}/Particles"], "interval": interval, "isOpen": isOpen}],
-            "children": [{"name": "Particles", "position": [0, 16, 70], "rotation": [22, 180, 0], "components": [{
+            "children": [{"name": "Particles", "position": list(pos), "rotation": list(rot), "components": [{
                 "type": "ParticleSystem", "playOnAwake": False, "looping": True, "duration": 5, "prewarm": False,
-                "startLifetime": {"min": life * 0.8, "max": life}, "startSpeed": {"min": speed * 0.8, "max": speed},
+                "startLifetime": {"min": round(life * 0.8, 3), "max": life}, "startSpeed": {"min": round(speed * 0.8, 3), "max": speed},
                 "startSize": {"min": size[0], "max": size[1]}, "startColor": {"min": color[0], "max": color[1]},
-                "rateOverTime": rate, "maxParticles": 900, "simulationSpace": "World", "gravityModifier": 0.2,
-                "shape": {"type": "Box", "boxSize": [70, 34, 6]}}]}]}
+                "colorOverLifetime": fade, "rateOverTime": rate, "maxParticles": int(rate * life * 1.2),
+                "simulationSpace": "World", "gravityModifier": gravity, "drag": drag,
+                "shape": {"type": "Box", "boxSize": list(box)}}]}]}
 
 def write_scene(path, sky, fog, sun, sea, chunk, curtainNode):
     d = json.load(open(path))
@@ -147,13 +161,17 @@ def write_scene(path, sky, fog, sun, sea, chunk, curtainNode):
 write_scene(f'{C}/scenes/EnvCoast.json', "CoastSky",
             {"ambientColor": "#A9C9E6", "ambientIntensity": 0.4, "fog": True, "fogMode": "Linear", "fogColor": "#CBE8F8", "fogStart": 260, "fogEnd": 1150},
             {"name": "Sun", "rotation": [48, -35, 0], "components": [{"type": "Light", "lightType": "Directional", "color": "#FFF2D8", "intensity": 1.15, "shadows": "Soft", "shadowStrength": 0.55}]},
-            mesh("Sea", [part("plane", [4000, 1, 3000], "#1E6AA8", [0, 0, 0])], pos=(0, -30, 700)),
-            "CoastChunk", curtain("RainShower", ["#C8DCEBB0", "#FFFFFFD0"], (0.12, 0.25), 42, 160, 2.4, 12, True))
+            mesh("Sea", [part("plane", [4000, 1, 3000], "#1E6AA8", [0, 0, 0])], pos=(0, SURFACE, 700)),
+            # Rain: bright drops driven at the plane and down, so they streak past the camera.
+            "CoastChunk", curtain("RainShower", ["#7F9CB8E0", "#DCE8F4FF"], (0.22, 0.4), 34, 620, 1.5, 12, True,
+                                  box=(56, 30, 40), pos=(0, 14, 58), rot=(30, 180, 0), gravity=0.6))
 write_scene(f'{C}/scenes/EnvCanyon.json', "CanyonSky",
             {"ambientColor": "#C9D6E8", "ambientIntensity": 0.6, "fog": True, "fogMode": "Linear", "fogColor": "#E4EAF0", "fogStart": 140, "fogEnd": 820},
             {"name": "Sun", "rotation": [30, 115, 0], "components": [{"type": "Light", "lightType": "Directional", "color": "#FFF0E0", "intensity": 1.05, "shadows": "Soft", "shadowStrength": 0.6}]},
-            mesh("Snowfield", [part("plane", [4000, 1, 3000], "#E9EEF3", [0, 0, 0])], pos=(0, -30, 700)),
-            "CanyonChunk", curtain("Snowfall", ["#FFFFFFC0", "#FFFFFFFF"], (0.5, 0.9), 26, 160, 3.5, 10, False))
+            mesh("Snowfield", [part("plane", [4000, 1, 3000], "#E9EEF3", [0, 0, 0])], pos=(0, SURFACE, 700)),
+            # Snow: big soft flakes that drift down and towards the plane, slowed by the air.
+            "CanyonChunk", curtain("Snowfall", ["#F2F6FFD0", "#FFFFFFFF"], (0.28, 0.55), 16, 260, 3.4, 10, False,
+                                   box=(64, 34, 50), pos=(0, 16, 60), rot=(18, 180, 0), gravity=0.08, drag=0.25))
 
 # Clouds: the puff rushes towards the camera while the cloud drifts on the wind.
 for name, scale in (("CloudSmall", 2.2), ("CloudLarge", 2.8)):

@@ -1,5 +1,6 @@
 #include "platform/audio/AudioClip.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/Random.h"
 
 #include <algorithm>
@@ -13,6 +14,36 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
     : _name(std::move(name)), _sampleRate(sampleRate > 0 ? sampleRate : 44100), _channels(channels > 0 ? channels : 1),
       _samples(std::move(samples)) {
   _samples.resize(_samples.size() - _samples.size() % static_cast<size_t>(_channels));
+  _frames = _samples.size() / static_cast<size_t>(_channels);
+  _rendered.store(true, std::memory_order_release);
+}
+
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, size_t frameCount, Renderer render)
+    : _name(std::move(name)), _sampleRate(sampleRate > 0 ? sampleRate : 44100), _channels(channels > 0 ? channels : 1),
+      _frames(frameCount), _render(std::move(render)) {
+  if (!_render) {
+    _samples.assign(_frames * static_cast<size_t>(_channels), 0.f);
+    _rendered.store(true, std::memory_order_release);
+  }
+}
+
+void AudioClip::RenderSlow() const {
+  // The mutex is the wait: a thread that finds another rendering blocks here until it is done.
+  std::lock_guard lock(_renderMutex);
+  if (_rendered.load(std::memory_order_relaxed)) return;
+  std::vector<float> samples;
+  try {
+    samples = _render();
+  } catch (const std::exception& e) {
+    // A renderer that fails (out of memory) leaves a silent clip of the promised length rather
+    // than one that throws again at every mix.
+    Log::Error("audio clip '" + _name + "' cannot be made (" + e.what() + "); it stays silent");
+    samples.clear();
+  }
+  samples.resize(_frames * static_cast<size_t>(_channels), 0.f);
+  _samples = std::move(samples);
+  _render = nullptr;  // frees what the renderer held (its recipe)
+  _rendered.store(true, std::memory_order_release);
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path, std::string* error) {

@@ -3,14 +3,22 @@
 // silent and moves every source along by the real time of each frame, so positions, ends of clips
 // and loops behave the same headless. A device back end installs an AudioDevice, which pulls mixed
 // samples each frame instead.
+//
+// Clips whose samples are made on first need (synthesised ones) are handed to RenderAhead: with a
+// device they are made on worker threads at once, in the order given, so that they are ready
+// before they are first heard; headless nobody hears them, so they are never made unless
+// something reads their samples.
+#include "platform/audio/AudioClip.h"
 #include "platform/scene/Runtime.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace cg {
 
 class AudioSource;
+class ClipRenderPool;
 
 class AudioDevice {
  public:
@@ -25,8 +33,22 @@ class AudioSystem final : public RuntimeSystem {
   // The runtime's audio system, added on first use.
   static AudioSystem& Of(Runtime& runtime);
 
-  void SetDevice(AudioDevice* device) { _device = device; }
+  AudioSystem();
+  // Joins the workers that make clips ahead (each finishes the clip it is on).
+  ~AudioSystem() override;
+
+  // The device is not owned and must outlive its installation; null makes the system silent.
+  // Installing one starts making the clips given to RenderAhead.
+  void SetDevice(AudioDevice* device);
   AudioDevice* Device() const { return _device; }
+
+  // Makes the samples of `clip` ahead of its first play when a device is (or later gets)
+  // installed; nothing while the system is silent. Holds the clip weakly. Main thread only.
+  void RenderAhead(const std::shared_ptr<AudioClip>& clip);
+  // The clips waiting for a device (rendered or dropped ones are not counted).
+  size_t PendingRenderAhead() const;
+  // The workers, once a device started them; null before. For tests and tools.
+  ClipRenderPool* RenderPool() const { return _renderPool.get(); }
   float masterVolume = 1.f;
 
   // Mixes `frames` frames of interleaved output and advances every playing voice by them.
@@ -41,6 +63,8 @@ class AudioSystem final : public RuntimeSystem {
   void Remove(AudioSource* s);
   std::vector<AudioSource*> _sources;
   AudioDevice* _device = nullptr;
+  std::vector<std::weak_ptr<AudioClip>> _renderAhead;  // waiting for a device
+  std::unique_ptr<ClipRenderPool> _renderPool;
 };
 
 }  // namespace cg

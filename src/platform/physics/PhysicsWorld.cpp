@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -335,6 +337,80 @@ struct TriggerEnter {
   ObjectId trigger, other;
 };
 
+// The bodies by their nodes: open addressing with linear probing, so that a body coming and going
+// (a unit spawned, a part thrown off) allocates nothing once the table has grown to the level's
+// busiest moment. Looked up for every ancestor of a collider that is placed.
+class BodyTable {
+ public:
+  bool Empty() const { return _count == 0; }
+
+  // Room for this many entries without growing.
+  void Reserve(size_t n) {
+    while (n * 2 > _slots.size()) Grow();
+  }
+
+  BodyRecord* Find(const Node* n) const {
+    if (_count == 0) return nullptr;
+    for (size_t i = Home(n);; i = (i + 1) & _mask) {
+      if (_slots[i].node == n) return _slots[i].body;
+      if (!_slots[i].node) return nullptr;
+    }
+  }
+
+  // False when the node already has an entry (which is kept).
+  bool Insert(const Node* n, BodyRecord* b) {
+    if ((_count + 1) * 2 > _slots.size()) Grow();
+    size_t i = Home(n);
+    for (; _slots[i].node; i = (i + 1) & _mask)
+      if (_slots[i].node == n) return false;
+    _slots[i] = {n, b};
+    ++_count;
+    return true;
+  }
+
+  void Erase(const Node* n) {
+    if (_count == 0) return;
+    size_t i = Home(n);
+    for (; _slots[i].node != n; i = (i + 1) & _mask)
+      if (!_slots[i].node) return;
+    // Backward shift: the entries after the hole that may move into it do, so that no probe
+    // sequence is cut short and no tombstones pile up.
+    for (size_t j = (i + 1) & _mask; _slots[j].node; j = (j + 1) & _mask) {
+      const size_t home = Home(_slots[j].node);
+      if (((j - home) & _mask) >= ((j - i) & _mask)) {
+        _slots[i] = _slots[j];
+        i = j;
+      }
+    }
+    _slots[i] = {};
+    --_count;
+  }
+
+ private:
+  struct Slot {
+    const Node* node = nullptr;
+    BodyRecord* body = nullptr;
+  };
+  size_t Home(const Node* n) const {
+    auto k = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n));
+    k ^= k >> 29;
+    k *= 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(k >> 32) & _mask;
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(_slots);
+    _slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+    _mask = _slots.size() - 1;
+    _count = 0;
+    for (const Slot& e : old)
+      if (e.node) Insert(e.node, e.body);
+  }
+
+  std::vector<Slot> _slots;
+  size_t _mask = 0;
+  size_t _count = 0;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -358,7 +434,10 @@ struct PhysicsWorld::Impl {
   std::vector<Node*> standaloneNodes, bodyNodes, farPartNodes;
   std::vector<ColliderRecord*> farParts;  // attached parts on another node than their body's
   std::vector<BodyRecord*> dirtyBodies;
-  std::unordered_map<const Node*, BodyRecord*> bodyByNode;
+  BodyTable bodyByNode;
+  // Records of colliders and bodies that left, kept for the next ones (with their lists' room).
+  std::vector<ColliderRecord*> spareColliders;
+  std::vector<BodyRecord*> spareBodies;
   std::unordered_map<const PhysicsMeshData*, std::unique_ptr<MeshEntry>> meshes;
   uint64_t nextSerial = 1;
   size_t attachedCount = 0;
@@ -408,6 +487,89 @@ struct PhysicsWorld::Impl {
       r->shape.reset();
       delete r;
     }
+    for (ColliderRecord* r : spareColliders) delete r;
+    for (BodyRecord* b : spareBodies) delete b;
+  }
+
+  ColliderRecord* NewCollider() {
+    if (spareColliders.empty()) return new ColliderRecord();
+    ColliderRecord* r = spareColliders.back();
+    spareColliders.pop_back();
+    return r;
+  }
+
+  // Back to its state when new; its Bullet object goes (a record may come back for a collider
+  // of another kind), its shape went with its mesh.
+  void RecycleCollider(ColliderRecord* r) {
+    *r = ColliderRecord();
+    spareColliders.push_back(r);
+  }
+
+  BodyRecord* NewBody() {
+    if (spareBodies.empty()) return new BodyRecord();
+    BodyRecord* b = spareBodies.back();
+    spareBodies.pop_back();
+    return b;
+  }
+
+  // Out of Bullet already. The compound and the part list keep their room for the next body.
+  void RecycleBody(BodyRecord* b) {
+    b->component = nullptr;
+    b->node = nullptr;
+    b->index = 0;
+    b->body.reset();
+    if (b->compound) ClearCompound(*b->compound);
+    b->colliders.clear();
+    b->principal = btTransform::getIdentity();
+    b->nodePose = {};
+    b->dirty = true;
+    b->inBullet = false;
+    b->kinematic = false;
+    b->mass = 1.f;
+    b->inertia = glm::vec3(0.f);
+    b->depth = 0;
+    spareBodies.push_back(b);
+  }
+
+  void Reserve(size_t colliders, size_t bodyCount) {
+    const size_t liveColliders = records.size() + colliders;
+    const size_t liveBodies = bodies.size() + bodyCount;
+    for (auto* list : {&records, &pending, &parked, &standalone, &triggers, &farParts}) list->reserve(liveColliders);
+    for (auto* list : {&standaloneNodes, &farPartNodes, &changedNodes}) list->reserve(liveColliders + liveBodies);
+    bodies.reserve(liveBodies);
+    bodyNodes.reserve(liveBodies);
+    dirtyBodies.reserve(liveBodies);
+    spareColliders.reserve(spareColliders.size() + colliders);
+    spareBodies.reserve(spareBodies.size() + bodyCount);
+    while (spareColliders.size() < colliders) spareColliders.push_back(new ColliderRecord());
+    while (spareBodies.size() < bodyCount) spareBodies.push_back(new BodyRecord());
+    bodyByNode.Reserve(liveBodies);
+    // Bullet's blocks for that many objects, shapes, broadphase entries and tree nodes: made once
+    // and given back, they wait in the block lists. The objects pair with nothing while they are in.
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::vector<std::unique_ptr<btRigidBody>> rigid;
+    std::vector<std::unique_ptr<btBoxShape>> boxes;
+    objects.reserve(colliders);
+    rigid.reserve(bodyCount);
+    boxes.reserve(colliders);
+    btEmptyShape none;
+    for (size_t i = 0; i < colliders; ++i) {
+      boxes.push_back(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)));
+      objects.push_back(std::make_unique<btCollisionObject>());
+      objects.back()->setCollisionShape(boxes.back().get());
+      world.addCollisionObject(objects.back().get(), 0, 0);
+    }
+    for (size_t i = 0; i < bodyCount; ++i) {
+      btRigidBody::btRigidBodyConstructionInfo ci(1.f, nullptr, &none, btVector3(1, 1, 1));
+      rigid.push_back(std::make_unique<btRigidBody>(ci));
+      world.addRigidBody(rigid.back().get(), 0, 0);
+    }
+    for (auto it = rigid.rbegin(); it != rigid.rend(); ++it) world.removeRigidBody(it->get());
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) world.removeCollisionObject(it->get());
+  }
+
+  static void ClearCompound(btCompoundShape& c) {
+    for (int i = c.getNumChildShapes(); i-- > 0;) c.removeChildShapeByIndex(i);
   }
 
   // ---- records ----------------------------------------------------------------------------------
@@ -504,13 +666,14 @@ struct PhysicsWorld::Impl {
         if (r->farIndex != kNoIndex) RemoveFarPart(r);
         MarkDirty(b);
         --attachedCount;
-        // The body may hold this part's shape: it stays out of Bullet until it is rebuilt.
+        // The body may hold this part's shape: it stays out of Bullet until it is rebuilt. The
+        // compound is kept, empty, to be filled again in place.
         if (b->inBullet) {
           world.removeRigidBody(b->body.get());
           b->inBullet = false;
         }
         b->body->setCollisionShape(&b->empty);
-        b->compound.reset();
+        if (b->compound) ClearCompound(*b->compound);
         break;
       }
       case State::Offline: break;
@@ -528,7 +691,7 @@ struct PhysicsWorld::Impl {
   void ColliderEnabled(Collider& c) {
     ColliderRecord*& r = Access::Record(c);
     if (!r) {
-      r = new ColliderRecord();
+      r = NewCollider();
       r->collider = &c;
       r->node = c.node();
       r->serial = nextSerial++;
@@ -553,7 +716,7 @@ struct PhysicsWorld::Impl {
     records[r->recordIndex] = last;
     last->recordIndex = r->recordIndex;
     records.pop_back();
-    delete r;
+    RecycleCollider(r);
     r = nullptr;
   }
 
@@ -692,11 +855,9 @@ struct PhysicsWorld::Impl {
   // ---- placing colliders --------------------------------------------------------------------------
 
   BodyRecord* FindBody(const Node* n) const {
-    if (bodyByNode.empty()) return nullptr;
-    for (; n; n = n->Parent()) {
-      auto it = bodyByNode.find(n);
-      if (it != bodyByNode.end()) return it->second;
-    }
+    if (bodyByNode.Empty()) return nullptr;
+    for (; n; n = n->Parent())
+      if (BodyRecord* b = bodyByNode.Find(n)) return b;
     return nullptr;
   }
 
@@ -774,11 +935,11 @@ struct PhysicsWorld::Impl {
   void BodyEnabled(RigidBody& rb) {
     if (Access::Record(rb)) return;
     Node* n = rb.node();
-    if (bodyByNode.count(n)) {
+    if (bodyByNode.Find(n)) {
       Log::Error("node '" + n->Path() + "' already has a rigid body; the second one is ignored (remove it)");
       return;
     }
-    auto* b = new BodyRecord();
+    BodyRecord* b = NewBody();
     b->component = &rb;
     b->node = n;
     b->kinematic = rb.IsKinematic();
@@ -794,7 +955,7 @@ struct PhysicsWorld::Impl {
     bodies.push_back(b);
     bodyNodes.push_back(n);
     dirtyBodies.push_back(b);
-    bodyByNode.emplace(n, b);
+    bodyByNode.Insert(n, b);
     Access::Record(rb) = b;
     // The colliders below that now belong to this body are placed again.
     colliderScratch.clear();
@@ -827,7 +988,7 @@ struct PhysicsWorld::Impl {
       world.removeRigidBody(rec->body.get());
       rec->inBullet = false;
     }
-    bodyByNode.erase(rec->node);
+    bodyByNode.Erase(rec->node);
     const uint32_t at = rec->index;
     RemoveAt(bodies, at);
     bodyNodes[at] = bodyNodes.back();
@@ -847,7 +1008,7 @@ struct PhysicsWorld::Impl {
       }
     }
     std::erase(dirtyBodies, rec);  // its parts leaving marked it dirty again
-    delete rec;
+    RecycleBody(rec);
   }
 
   void RebuildBody(BodyRecord* b) {
@@ -858,7 +1019,11 @@ struct PhysicsWorld::Impl {
     const btVector3 oldCom = body->getCenterOfMassPosition();
     btVector3 v = body->getLinearVelocity();
     const btVector3 w = body->getAngularVelocity();
-    if (b->inBullet) {
+    // A body that keeps its kind is rebuilt where it is, in Bullet: a unit whose parts move
+    // against it is rebuilt every step. One turning kinematic or dynamic takes a new broadphase
+    // entry, for its collision filter.
+    const bool stayIn = wasIn && b->kinematic == rb.IsKinematic();
+    if (wasIn && !stayIn) {
       world.removeRigidBody(body);
       b->inBullet = false;
     }
@@ -873,6 +1038,7 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderRecord*>& parts = b->colliders;
     float totalVolume = 0.f;
     int used = 0;
+    bool shapesRebuilt = false;
     for (ColliderRecord* r : parts) {
       Access::Settings s;
       Access::GetSettings(*r->collider, s);
@@ -888,9 +1054,13 @@ struct PhysicsWorld::Impl {
       }
       Placement p;
       Place(s, *r->node, p);
-      if (ShapeOutdated(r, p) && !BuildShape(r, p)) {
-        r->excluded = true;
-        continue;
+      if (ShapeOutdated(r, p)) {
+        // A new shape may sit where the old one was: compare by this flag, not by address.
+        shapesRebuilt = true;
+        if (!BuildShape(r, p)) {
+          r->excluded = true;
+          continue;
+        }
       }
       r->pose = {invRot * (p.pose.position - nodePos), glm::normalize(invRot * p.pose.rotation)};
       r->relativeScale = r->node == b->node ? nodeScale : r->node->LossyScale();
@@ -952,22 +1122,40 @@ struct PhysicsWorld::Impl {
     b->principal = principal;
     b->inertia = Gl(principalInertia);
 
-    // The shape: a lone part at the centre of mass is used as it is; otherwise a compound.
-    b->compound.reset();
+    // The shape: a lone part at the centre of mass is used as it is; otherwise a compound, kept
+    // from build to build. When it holds the same parts as before only their places change, so
+    // the contact algorithms of its pairs stay valid.
     btCollisionShape* shape = &b->empty;
     const btTransform invPrincipal = principal.inverse();
     if (used == 1 && single->com == glm::vec3(0.f)) {
       single->transform = btTransform::getIdentity();
       shape = single->shape.get();
     } else if (used >= 1) {
-      b->compound = std::make_unique<btCompoundShape>(false, used);
+      if (!b->compound) b->compound = std::make_unique<btCompoundShape>(false, used);
+      btCompoundShape& compound = *b->compound;
+      bool sameParts = !shapesRebuilt && compound.getNumChildShapes() == used;
+      if (sameParts) {
+        int child = 0;
+        for (ColliderRecord* r : parts) {
+          if (r->excluded) continue;
+          if (compound.getChildShape(child++) != r->shape.get()) {
+            sameParts = false;
+            break;
+          }
+        }
+      }
+      if (!sameParts) ClearCompound(compound);
+      int child = 0;
       for (ColliderRecord* r : parts) {
         if (r->excluded) continue;
         r->transform = invPrincipal * Bt(r->pose);
-        b->compound->addChildShape(r->transform, r->shape.get());
+        if (sameParts) compound.updateChildTransform(child++, r->transform, false);
+        else compound.addChildShape(r->transform, r->shape.get());
       }
-      shape = b->compound.get();
+      if (sameParts) compound.recalculateLocalAabb();
+      shape = &compound;
     }
+    const bool shapeChanged = shapesRebuilt || body->getCollisionShape() != shape;
     body->setCollisionShape(shape);
     if (b->kinematic) {
       body->setMassProps(0.f, btVector3(0, 0, 0));
@@ -990,7 +1178,13 @@ struct PhysicsWorld::Impl {
       body->setAngularVelocity(w);
     }
     body->updateInertiaTensor();
-    world.addRigidBody(body, b->kinematic ? kGroupKinematic : kGroupDynamic, b->kinematic ? kMaskKinematic : kMaskDynamic);
+    if (stayIn) {
+      // The pairs' contact algorithms were made for the shape the body had.
+      if (shapeChanged) world.getPairCache()->cleanProxyFromPairs(body->getBroadphaseHandle(), &dispatcher);
+      world.updateSingleAabb(body);
+    } else {
+      world.addRigidBody(body, b->kinematic ? kGroupKinematic : kGroupDynamic, b->kinematic ? kMaskKinematic : kMaskDynamic);
+    }
     body->setGravity(btVector3(0, 0, 0));
     body->setDamping(0.f, 0.f);
     b->inBullet = true;
@@ -1067,7 +1261,7 @@ struct PhysicsWorld::Impl {
   bool StandaloneChanged(ColliderRecord* r) {
     Node* n = r->node;
     MarkChanged(n);
-    if (!bodyByNode.empty() || r->body) {
+    if (!bodyByNode.Empty() || r->body) {
       const uintptr_t key = ChainKey(n);
       if (key != r->chainKey) {
         r->chainKey = key;
@@ -1426,7 +1620,14 @@ struct PhysicsWorld::Impl {
     for (size_t i = 1; i < bodies.size(); ++i)
       if (bodies[i - 1]->depth > bodies[i]->depth) sorted = false;
     if (!sorted) {
-      std::stable_sort(bodies.begin(), bodies.end(), [](const BodyRecord* a, const BodyRecord* b) { return a->depth < b->depth; });
+      // A stable insertion sort: the list is sorted but for the bodies added since the last step,
+      // and unlike std::stable_sort it needs no buffer.
+      for (size_t i = 1; i < bodies.size(); ++i) {
+        BodyRecord* b = bodies[i];
+        size_t j = i;
+        for (; j > 0 && bodies[j - 1]->depth > b->depth; --j) bodies[j] = bodies[j - 1];
+        bodies[j] = b;
+      }
       for (size_t i = 0; i < bodies.size(); ++i) {
         bodies[i]->index = static_cast<uint32_t>(i);
         bodyNodes[i] = bodies[i]->node;
@@ -1525,13 +1726,88 @@ struct PhysicsWorld::Impl {
 
 namespace {
 
-void* BulletAlloc(size_t size) { return ::operator new(size); }
-void BulletFree(void* p) { ::operator delete(p); }
-
 // Bullet's memory goes through the program's operator new, so that whatever counts or checks
-// allocations (benchmarks, sanitizers) sees it too. Installed before the first Bullet object.
+// allocations (benchmarks, sanitizers) sees it too, and its freed blocks are kept for the next
+// request of the same size class: a level's churn (parts thrown off and taken away, bodies built
+// again, contact algorithms of pairs that come and go) then reaches the heap only when more is
+// alive at once than ever before. Sanitized builds hand every block straight back, so that a use
+// after free inside Bullet is still caught. Installed before the first Bullet object.
+class BulletBlocks {
+ public:
+  // Each block starts with a header that keeps its class and the 16-byte alignment Bullet's own
+  // aligned allocator builds on.
+  static constexpr size_t kHeader = 16;
+  static constexpr size_t kStep = 16;        // classes 16 bytes apart up to kFineLimit
+  static constexpr size_t kFineLimit = 512;
+  static constexpr size_t kLargest = 64 * 1024;  // larger blocks are not kept
+  static constexpr int kFineClasses = static_cast<int>(kFineLimit / kStep);
+  static constexpr int kClasses = kFineClasses + 7;  // then 1, 2, 4 ... 64 KiB
+  static constexpr uint32_t kUnkept = 0xFFFFFFFFu;
+
+  static int ClassOf(size_t size) {
+    if (size <= kFineLimit) return static_cast<int>((std::max<size_t>(size, 1) + kStep - 1) / kStep) - 1;
+    int c = kFineClasses;
+    for (size_t cap = 2 * kFineLimit; cap < size; cap *= 2) ++c;
+    return c;
+  }
+  static size_t ClassSize(int c) {
+    if (c < kFineClasses) return static_cast<size_t>(c + 1) * kStep;
+    return kFineLimit << (c - kFineClasses + 1);
+  }
+
+  void* Allocate(size_t size) {
+#ifndef CG_SANITIZED
+    if (size <= kLargest) {
+      const int c = ClassOf(size);
+      {
+        std::lock_guard lock(_mutex);
+        if (void* block = _free[c]) {
+          _free[c] = *static_cast<void**>(block);
+          return Body(block, static_cast<uint32_t>(c));
+        }
+      }
+      return Body(::operator new(kHeader + ClassSize(c)), static_cast<uint32_t>(c));
+    }
+#endif
+    return Body(::operator new(kHeader + size), kUnkept);
+  }
+
+  void Free(void* p) {
+    if (!p) return;
+    void* block = static_cast<char*>(p) - kHeader;
+    uint32_t c;
+    std::memcpy(&c, block, sizeof c);
+    if (c == kUnkept) {
+      ::operator delete(block);
+      return;
+    }
+    std::lock_guard lock(_mutex);
+    *static_cast<void**>(block) = _free[c];
+    _free[c] = block;
+  }
+
+ private:
+  static void* Body(void* block, uint32_t c) {
+    std::memcpy(block, &c, sizeof c);
+    return static_cast<char*>(block) + kHeader;
+  }
+
+  std::mutex _mutex;  // Bullet runs on the main thread; the lock only guards against surprises
+  void* _free[kClasses] = {};
+};
+
+// Never destroyed: Bullet objects owned by statics may be freed after every destructor has run.
+BulletBlocks& Blocks() {
+  static BulletBlocks* blocks = new BulletBlocks();
+  return *blocks;
+}
+
+void* BulletAlloc(size_t size) { return Blocks().Allocate(size); }
+void BulletFree(void* p) { Blocks().Free(p); }
+
 void RouteBulletAllocations() {
   static const bool installed = [] {
+    Blocks();
     btAlignedAllocSetCustom(&BulletAlloc, &BulletFree);
     return true;
   }();
@@ -1584,6 +1860,8 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
 }
 
 void PhysicsWorld::SyncTransforms() { _impl->Sync(); }
+
+void PhysicsWorld::Reserve(size_t colliders, size_t bodies) { _impl->Reserve(colliders, bodies); }
 
 bool PhysicsWorld::LineCast(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit, uint32_t mask, QueryTriggers triggers) {
   if (!Finite(from) || !Finite(to)) return false;

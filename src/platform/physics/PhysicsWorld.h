@@ -65,6 +65,11 @@ class PhysicsWorld final : public RuntimeSystem {
   // Pushes every node transform, collider and body change into the world now.
   void SyncTransforms();
 
+  // Makes room in advance for this many more colliders and rigid bodies alive at once (say, at a
+  // level's start, for every unit it will bring), so that their coming and going later allocates
+  // nothing: the world's lists, its records and Bullet's own blocks are made now.
+  void Reserve(size_t colliders, size_t bodies);
+
   // ---- queries --------------------------------------------------------------------------------
   // Casts from the start outwards: a collider that contains the start (a ray) or overlaps the
   // sphere at the start is not hit. hit is written only when the call returns true.

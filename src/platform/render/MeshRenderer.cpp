@@ -6,6 +6,9 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
+#include <type_traits>
+
 namespace cg {
 
 namespace {
@@ -35,14 +38,30 @@ std::shared_ptr<Mesh> BuildMeshFromParts(const std::vector<MeshPart>& parts) {
                      parts.size() == 1 ? std::string(PrimitiveShapeName(parts[0].primitive.shape)) : "Model");
 }
 
-std::shared_ptr<const Mesh> MeshRenderer::GetMesh() const {
+namespace {
+// Parts are plain numbers without padding, so equal bytes mean equal parts (where == would call
+// a NaN different from itself and rebuild on every call).
+static_assert(std::is_trivially_copyable_v<MeshPart>);
+static_assert(sizeof(PrimitiveDesc) == sizeof(PrimitiveShape) + sizeof(glm::vec3) + sizeof(Color) + 3 * sizeof(int));
+static_assert(sizeof(MeshPart) == sizeof(PrimitiveDesc) + 2 * sizeof(glm::vec3) + sizeof(int));
+
+bool SameParts(const std::vector<MeshPart>& a, const std::vector<MeshPart>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(MeshPart)) == 0);
+}
+
+const std::shared_ptr<const Mesh> kNoMesh;
+}  // namespace
+
+const std::shared_ptr<const Mesh>& MeshRenderer::GetMesh() const {
   if (_customMesh) return _customMesh;
   if (parts.empty()) {
-    _builtMesh.reset();
-    _builtFrom.clear();
-    return nullptr;
+    if (_builtMesh) {
+      _builtMesh.reset();
+      _builtFrom.clear();
+    }
+    return kNoMesh;
   }
-  if (!_builtMesh || _builtFrom != parts) {
+  if (!_builtMesh || !SameParts(_builtFrom, parts)) {
     _builtFrom = parts;
     RenderWorld& world = RenderWorld::Of(GetRuntime());
     _builtMesh = world.CachedMesh(PartsKey(parts), [this] { return BuildMeshFromParts(parts); });
@@ -51,7 +70,7 @@ std::shared_ptr<const Mesh> MeshRenderer::GetMesh() const {
 }
 
 Bounds MeshRenderer::WorldBounds() const {
-  const auto mesh = GetMesh();
+  const std::shared_ptr<const Mesh>& mesh = GetMesh();
   if (!mesh) return {};
   return mesh->LocalBounds().Transformed(GetNode().LocalToWorld());
 }

@@ -38,8 +38,10 @@ class MeshRenderer : public Renderer {
   std::vector<MeshPart> parts;
 
   // The mesh drawn: the one given to SetMesh, else the one built from `parts` (null when there
-  // are no parts).
-  std::shared_ptr<const Mesh> GetMesh() const;
+  // are no parts). The reference stays valid as long as the renderer; what it holds changes when
+  // the parts or the custom mesh do. Asked several times a frame by a back end, so it checks the
+  // parts with one memory comparison and looks nothing up until they change.
+  const std::shared_ptr<const Mesh>& GetMesh() const;
   // Draws `mesh` instead of the parts; null goes back to the parts.
   void SetMesh(std::shared_ptr<const Mesh> mesh) { _customMesh = std::move(mesh); }
   bool HasCustomMesh() const { return _customMesh != nullptr; }

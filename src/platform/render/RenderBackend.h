@@ -9,6 +9,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Geometry.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/scene/Object.h"
 
 #include <cstdint>
 #include <span>
@@ -53,24 +54,32 @@ struct RenderStats {
   int cameraRendersOnDemand = 0;  // Camera::Render calls since attach
 };
 
-// The headless back end: no window and no pixels, but the same per-camera work a real back end
-// starts with (layer masks, frustum culling, draw order), counted in Stats(), and target textures
-// are marked as rendered. Used by tests, benchmarks and --headless runs.
+// The headless back end: no window and no pixels. Per frame it only does what the game can see
+// (target textures are marked as rendered, screenshot requests are answered); the per-camera work
+// a real back end starts with (layer masks, frustum culling, draw order) is done only when
+// Stats() is asked, for the cameras of the last frame (and those rendered on demand since) as the
+// scene stands then, so a headless run pays nothing for counts nobody reads. Used by tests,
+// benchmarks and --headless runs.
 class NullRenderBackend final : public RenderBackend {
  public:
   // The display it reports; the default is the headless 540x1170 portrait screen.
   explicit NullRenderBackend(Display display = {}) : _display(display) {}
   std::string_view Name() const override { return "null"; }
   void Attach(RenderWorld& world) override;
+  void Detach(RenderWorld& world) override;
   void RenderFrame(RenderWorld& world, std::span<Camera* const> cameras) override;
   void RenderCamera(RenderWorld& world, Camera& camera) override;
-  const RenderStats& Stats() const { return _stats; }
+  // Counts the culling of the drawn cameras now (cameras destroyed since are left out).
+  const RenderStats& Stats() const;
 
  private:
-  void DrawCamera(RenderWorld& world, Camera& camera);
+  void Count(Camera& camera) const;
   Display _display;
-  RenderStats _stats;
-  std::vector<VisibleRenderer> _visible;
+  RenderWorld* _world = nullptr;
+  std::vector<Handle<Camera>> _drawn;  // this frame's cameras, then those rendered on demand
+  mutable RenderStats _stats;
+  mutable bool _counted = false;
+  mutable std::vector<VisibleRenderer> _visible;
 };
 
 }  // namespace cg

@@ -186,15 +186,55 @@ void RenderWorld::RemoveOutline(Outline* o) {
 
 void NullRenderBackend::Attach(RenderWorld& world) {
   world.SetDisplay(_display);
+  _world = &world;
   _stats = {};
+  _drawn.clear();
+  _counted = false;
 }
 
-void NullRenderBackend::DrawCamera(RenderWorld& world, Camera& camera) {
-  world.CollectVisible(camera, _visible);
+void NullRenderBackend::Detach(RenderWorld& world) {
+  if (_world == &world) _world = nullptr;
+}
+
+void NullRenderBackend::RenderFrame(RenderWorld& world, std::span<Camera* const> cameras) {
+  for (const std::string& name : world.TakeScreenshotRequests())
+    Log::Warningf("screenshot '{}' not written: this run draws no pictures (headless)", name);
+  ++_stats.frames;
+  _drawn.clear();
+  _counted = false;
+  for (Camera* c : cameras) {
+    _drawn.emplace_back(c);
+    if (c->targetTexture) c->targetTexture->MarkRendered();
+  }
+}
+
+void NullRenderBackend::RenderCamera(RenderWorld&, Camera& camera) {
+  ++_stats.cameraRendersOnDemand;
+  _drawn.emplace_back(&camera);
+  _counted = false;
+  if (camera.targetTexture) camera.targetTexture->MarkRendered();
+}
+
+const RenderStats& NullRenderBackend::Stats() const {
+  if (!_counted) {
+    _counted = true;
+    _stats.cameras = 0;
+    _stats.renderersDrawn = 0;
+    _stats.renderersCulled = 0;
+    _stats.particlesDrawn = 0;
+    if (_world)
+      for (const Handle<Camera>& c : _drawn)
+        if (Camera* camera = c.Get()) Count(*camera);
+  }
+  return _stats;
+}
+
+void NullRenderBackend::Count(Camera& camera) const {
+  _world->CollectVisible(camera, _visible);
   ++_stats.cameras;
   _stats.renderersDrawn += static_cast<int>(_visible.size());
   int onLayer = 0;
-  for (Renderer* r : world.Renderers()) {
+  for (Renderer* r : _world->Renderers()) {
     const int layer = r->GetNode().Layer();
     onLayer += layer >= 0 && layer <= 31 && (camera.cullingMask & (1u << layer));
   }
@@ -202,23 +242,6 @@ void NullRenderBackend::DrawCamera(RenderWorld& world, Camera& camera) {
   for (const VisibleRenderer& v : _visible)
     if (v.renderer->Kind() == RendererKind::Particles)
       _stats.particlesDrawn += static_cast<const ParticleSystem*>(v.renderer)->ParticleCount();
-  if (camera.targetTexture) camera.targetTexture->MarkRendered();
-}
-
-void NullRenderBackend::RenderFrame(RenderWorld& world, std::span<Camera* const> cameras) {
-  for (const std::string& name : world.TakeScreenshotRequests())
-    Log::Warningf("screenshot '{}' not written: this run draws no pictures (headless)", name);
-  ++_stats.frames;
-  _stats.cameras = 0;
-  _stats.renderersDrawn = 0;
-  _stats.renderersCulled = 0;
-  _stats.particlesDrawn = 0;
-  for (Camera* c : cameras) DrawCamera(world, *c);
-}
-
-void NullRenderBackend::RenderCamera(RenderWorld& world, Camera& camera) {
-  ++_stats.cameraRendersOnDemand;
-  DrawCamera(world, camera);
 }
 
 }  // namespace cg

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace cg {
 
@@ -52,6 +53,7 @@ Texture2D::Texture2D(int width, int height, std::string n) : Texture(TextureKind
 }
 
 void Texture2D::Fill(const glm::vec4& c) {
+  _source = nullptr;
   _pixels.resize(static_cast<size_t>(Width()) * Height() * 4);
   const uint8_t px[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
   for (size_t i = 0; i < _pixels.size(); i += 4) std::copy(px, px + 4, _pixels.begin() + static_cast<ptrdiff_t>(i));
@@ -60,6 +62,7 @@ void Texture2D::Fill(const glm::vec4& c) {
 
 void Texture2D::SetPixel(int x, int y, const glm::vec4& c) {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+  MakeWaitingPixels();
   if (_pixels.empty()) _pixels.assign(static_cast<size_t>(Width()) * Height() * 4, 255);
   const size_t i = (static_cast<size_t>(y) * Width() + x) * 4;
   _pixels[i] = ToByte(c.r);
@@ -71,6 +74,7 @@ void Texture2D::SetPixel(int x, int y, const glm::vec4& c) {
 
 glm::vec4 Texture2D::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return glm::vec4(0.f);
+  MakeWaitingPixels();
   if (_pixels.empty()) return glm::vec4(1.f);
   const size_t i = (static_cast<size_t>(y) * Width() + x) * 4;
   return glm::vec4(_pixels[i], _pixels[i + 1], _pixels[i + 2], _pixels[i + 3]) / 255.f;
@@ -83,9 +87,31 @@ bool Texture2D::SetPixels(std::vector<uint8_t> rgba) {
                 rgba.size(), want, Width(), Height());
     return false;
   }
+  _source = nullptr;
   _pixels = std::move(rgba);
   Touch();
   return true;
+}
+
+void Texture2D::SetPixelSource(PixelSource source) {
+  _pixels.clear();
+  _source = std::move(source);
+  Touch();
+}
+
+void Texture2D::RunSource() const {
+  // Taken out first: a source that reads its own texture must not run again.
+  const PixelSource source = std::exchange(_source, nullptr);
+  std::vector<uint8_t> rgba = source();
+  const size_t want = static_cast<size_t>(Width()) * Height() * 4;
+  if (rgba.size() != want) {
+    Log::Errorf("texture '{}': its pixel source made {} bytes, {} expected ({}x{} RGBA); it is drawn white", name,
+                rgba.size(), want, Width(), Height());
+    _pixels.clear();
+    return;
+  }
+  // No Touch(): the pixels are what the texture held since the source was set, made only now.
+  _pixels = std::move(rgba);
 }
 
 CubeTexture::CubeTexture(std::string n, int faceSize) : Texture(TextureKind::Cube, faceSize, faceSize) {

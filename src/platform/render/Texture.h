@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,22 @@ class Texture {
 
 // A 2D picture. Pixels are RGBA, 8 bits a channel, rows from the bottom up; a texture that names
 // an asset not loaded yet has no pixels (HasPixels() false) and is drawn white.
+//
+// Pixels that cost something to make (pictures drawn in code) can be given as a source instead:
+// it runs once, the first time anything reads or edits the pixels, so a run that never draws
+// (headless) never pays for them. Reading is the same either way.
 class Texture2D final : public Texture {
  public:
+  // Returns width * height * 4 bytes; any other size is refused as SetPixels refuses it.
+  using PixelSource = std::function<std::vector<uint8_t>()>;
+
   // Sizes below 1 are raised to 1 (logged).
   Texture2D(int width, int height, std::string name = {});
-  bool HasPixels() const { return !_pixels.empty(); }
+  // Makes waiting pixels first, so true means Pixels() holds width * height * 4 bytes.
+  bool HasPixels() const {
+    MakeWaitingPixels();
+    return !_pixels.empty();
+  }
   // Fills every pixel with one colour (components in [0, 1], clamped).
   void Fill(const glm::vec4& rgba);
   // Out-of-range coordinates are ignored (set) or answer transparent black (get).
@@ -62,10 +74,23 @@ class Texture2D final : public Texture {
   glm::vec4 GetPixel(int x, int y) const;
   // Takes width * height * 4 bytes; a buffer of another size is refused (logged, false).
   bool SetPixels(std::vector<uint8_t> rgba);
-  const std::vector<uint8_t>& Pixels() const { return _pixels; }
+  const std::vector<uint8_t>& Pixels() const {
+    MakeWaitingPixels();
+    return _pixels;
+  }
+  // Replaces the pixels by what `source` makes when they are first needed (null: no pixels).
+  void SetPixelSource(PixelSource source);
+  // True while a source waits to be run (nothing has needed the pixels yet).
+  bool PixelsWaiting() const { return static_cast<bool>(_source); }
 
  private:
-  std::vector<uint8_t> _pixels;
+  void MakeWaitingPixels() const {
+    if (_source) RunSource();
+  }
+  void RunSource() const;
+  // Made on first read, which is a const operation for everyone who reads.
+  mutable std::vector<uint8_t> _pixels;
+  mutable PixelSource _source;
 };
 
 // A cube map, described by name; its faces are content the back end loads.

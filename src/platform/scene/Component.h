@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 
 namespace cg {
 
@@ -31,6 +32,9 @@ class Component : public Object {
   bool IsActiveAndEnabled() const { return _live; }
   bool IsAwake() const { return _awoken; }
   uint64_t Serial() const { return _serial; }
+  // The number of this component's class among the classes of attached components (see
+  // ComponentClassNumber); 0 until the component is attached to its node.
+  uint32_t ClassNumber() const { return _classNumber; }
 
   // Routines owned by this component. Starting one on a component that is not active and
   // enabled logs a warning and does nothing.
@@ -75,7 +79,12 @@ class Component : public Object {
   bool _startQueued = false;
   bool _hooked = false;   // in the runtime's per-frame lists
   uint32_t _routineCount = 0;
+  uint32_t _classNumber = 0;
 };
+
+// A small number, from 1 up, for each class of component met in this process; the same class
+// always gets the same number. Lookups index their per-class answers by it.
+uint32_t ComponentClassNumber(const std::type_info& type);
 
 // Which per-frame hooks T overrides, found at compile time so that idle components are never
 // visited by the frame loop.

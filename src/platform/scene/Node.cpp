@@ -70,6 +70,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     }
   }
   MarkDirty();
+  MarkSettleChanged();
   GetRuntime().PropagateActive(this);
 }
 
@@ -137,6 +138,13 @@ void Node::SetActive(bool active) {
 
 // ---- transform ------------------------------------------------------------------------------------
 
+void Node::MarkSettleChanged() {
+  // Raised here even when it already is: a node just put under a new parent brings its flag along,
+  // and the new ancestors must learn of it.
+  _settleChanged = true;
+  for (Node* p = _parent; p && !p->_settleChanged; p = p->_parent) p->_settleChanged = true;
+}
+
 void Node::MarkDirty() {
   // A dirty node's subtree is dirty as a whole, so the walk stops at the first dirty node.
   if (_worldDirty) {
@@ -186,6 +194,7 @@ glm::vec3 Node::LossyScale() const {
 void Node::SetLocalPosition(const glm::vec3& p) {
   _localPosition = p;
   MarkDirty();
+  MarkSettleChanged();
 }
 
 void Node::SetLocalRotation(const glm::quat& q) {
@@ -202,6 +211,7 @@ void Node::SetLocalPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
   _localPosition = p;
   _localRotation = glm::normalize(q);
   MarkDirty();
+  MarkSettleChanged();
 }
 
 void Node::SetPosition(const glm::vec3& p) {
@@ -211,6 +221,7 @@ void Node::SetPosition(const glm::vec3& p) {
     _localPosition = p;
   }
   MarkDirty();
+  MarkSettleChanged();
 }
 
 void Node::SetRotation(const glm::quat& q) {

@@ -10,10 +10,11 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeinfo>
 #include <vector>
 
 namespace cg {
@@ -102,6 +103,14 @@ class Node final : public Object {
   // Raised whenever this node's world transform may have changed; cleared by whoever reads it.
   bool hasChanged = true;
 
+  // Raised on this node and on its ancestors when something that places interface rects changed
+  // here or below: a local position, a rect's geometry, a child or a component added or taken
+  // away. The interface's refresh clears it while it settles the rects, and passes by the trees
+  // below a node without it. A node with it raised has it raised on all its ancestors.
+  bool SettleChanged() const { return _settleChanged; }
+  void MarkSettleChanged();
+  void ClearSettleChanged() { _settleChanged = false; }
+
   // ---- components -----------------------------------------------------------------------------
   template <class T, class... A>
   T* AddComponent(A&&... args);
@@ -140,6 +149,7 @@ class Node final : public Object {
   bool _activeSelf = true;
   bool _activeInHierarchy = false;
   bool _keepAlive = false;
+  bool _settleChanged = true;
 
   glm::vec3 _localPosition{0.f};
   glm::quat _localRotation{1.f, 0.f, 0.f, 0.f};
@@ -157,16 +167,56 @@ T* Node::AddComponent(A&&... args) {
   return c;
 }
 
-// A component is of a final class T exactly when its dynamic type is T, which a comparison of
-// type identities answers without the general cast's walk through the class hierarchy (lookups
-// run many times per frame).
+namespace detail {
+
+// What casting a component of one class to T gives, by the class's number: the distance from the
+// component's address to its T part, or one of the two marks. Filled on first sight of each class
+// through the language's cast, whose answer depends on nothing but the two classes.
+inline constexpr int32_t kCastNotSeen = INT32_MIN;
+inline constexpr int32_t kCastNone = INT32_MIN + 1;
+
+template <class T>
+struct CastTable {
+  static inline std::vector<int32_t> answers;
+};
+
+template <class T>
+T* CastComponentFirstTime(Component* c) {
+  T* t = dynamic_cast<T*>(c);
+  const uint32_t number = c->ClassNumber();
+  if (number == 0) return t;  // not attached yet: nothing to remember it by
+  std::vector<int32_t>& answers = CastTable<std::remove_cv_t<T>>::answers;
+  if (answers.size() <= number) answers.resize(number + 1, kCastNotSeen);
+  answers[number] = t ? static_cast<int32_t>(reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c))
+                      : kCastNone;
+  return t;
+}
+
+}  // namespace detail
+
+// dynamic_cast<T*>(c) for a component, without the language cast's walk through the class
+// hierarchy, which compares type names at every level (lookups run many times per frame): after
+// the first cast of each class of component to T, the answer is one load from a table. T may be
+// any class (a base, a final class, an interface a component also implements).
 template <class T>
 inline T* CastComponent(Component* c) {
-  if constexpr (std::is_final_v<T>) {
-    return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+  if constexpr (std::is_base_of_v<T, Component>) {
+    return c;
   } else {
-    return dynamic_cast<T*>(c);
+    const std::vector<int32_t>& answers = detail::CastTable<std::remove_cv_t<T>>::answers;
+    const uint32_t number = c->ClassNumber();
+    if (number < answers.size()) {
+      const int32_t answer = answers[number];
+      if (answer == detail::kCastNone) return nullptr;
+      if (answer != detail::kCastNotSeen) return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + answer);
+    }
+    return detail::CastComponentFirstTime<T>(c);
   }
+}
+
+template <class T>
+inline const T* CastComponent(const Component* c) {
+  return CastComponent<const T>(const_cast<Component*>(c));
 }
 
 template <class T>

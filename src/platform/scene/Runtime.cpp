@@ -138,7 +138,15 @@ Runtime::~Runtime() {
   for (RoutineState* s : _freeRoutineStates) delete s;
   _services.reset();
   _store.reset();
+  // In the order they were added, as before; a system torn down is no longer found, by others or
+  // by itself.
+  for (auto& system : _systems) {
+    std::unique_ptr<RuntimeSystem> gone = std::move(system);
+    _systemLookups.clear();
+    gone.reset();
+  }
   _systems.clear();
+  _systemLookups.clear();
   g_current = (saved == this) ? _previousCurrent : saved;
 }
 
@@ -166,6 +174,7 @@ void Runtime::ForEachSystem(F&& f) {
 
 RuntimeSystem* Runtime::AddSystem(std::unique_ptr<RuntimeSystem> system) {
   _systems.push_back(std::move(system));
+  _systemLookups.clear();  // a lookup that found nothing, or a later system, may find this one
   return _systems.back().get();
 }
 
@@ -274,8 +283,10 @@ void Runtime::RunPendingStarts() {
 void Runtime::RegisterComponent(Component* c, uint8_t hooks) {
   c->_serial = ++_nextSerial;
   c->_hooks = hooks;
+  c->_classNumber = ComponentClassNumber(typeid(*c));
   Node* n = c->_node;
   n->_components.push_back(c);
+  n->MarkSettleChanged();
   SyncComponent(c);
 }
 
@@ -379,6 +390,7 @@ Node* Runtime::CreateNode(std::string name, Node* parent) {
     n->_parent = parent;
     n->_scene = parent->_scene;
     parent->_children.push_back(n);
+    n->MarkSettleChanged();
   } else {
     Scene* s = _activeScene;
     if (!s) {
@@ -471,6 +483,7 @@ void Runtime::DestroyComponentNow(Component* c) {
   auto& list = c->_node->_components;
   auto it = std::find(list.begin(), list.end(), c);
   if (it != list.end()) list.erase(it);
+  c->_node->MarkSettleChanged();
   delete c;
 }
 

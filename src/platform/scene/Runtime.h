@@ -118,11 +118,19 @@ class Runtime {
   bool QuitRequested() const { return _quitRequested; }
   // Systems run in the order they were added; the runtime owns them.
   RuntimeSystem* AddSystem(std::unique_ptr<RuntimeSystem> system);
+  // The first system that is a T; null when there is none. Asked many times per frame (every
+  // `Of`), so each answer is kept until the next system is added.
   template <class T>
   T* FindSystem() const {
-    for (auto& s : _systems)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
-    return nullptr;
+    const void* key = &SystemKey<T>::tag;
+    for (const SystemLookup& l : _systemLookups)
+      if (l.key == key) return static_cast<T*>(l.found);
+    T* found = nullptr;
+    for (auto& s : _systems) {
+      if ((found = dynamic_cast<T*>(s.get()))) break;
+    }
+    _systemLookups.push_back({key, found});
+    return found;
   }
 
   // ---- scenes ---------------------------------------------------------------------------------
@@ -270,6 +278,16 @@ class Runtime {
   size_t _scratchDepth = 0;
 
   std::vector<std::unique_ptr<RuntimeSystem>> _systems;
+  // One tag per class of system asked for, whose address names the class.
+  template <class T>
+  struct SystemKey {
+    static inline const char tag = 0;
+  };
+  struct SystemLookup {
+    const void* key;
+    void* found;  // a T*, or null
+  };
+  mutable std::vector<SystemLookup> _systemLookups;
   std::unique_ptr<TweenEngine> _tweens;
   std::unique_ptr<ObjectPool> _pool;
   std::unique_ptr<TypeRegistry> _types;

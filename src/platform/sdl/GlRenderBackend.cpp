@@ -25,6 +25,9 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -413,6 +416,12 @@ struct GlRenderBackend::Impl {
   }
 
   void DrawFrame(RenderWorld& world, std::span<Camera* const> cameras, bool present) {
+    static const bool kPhases = std::getenv("CG_GL_PHASES") != nullptr;
+    static double acc[6] = {};
+    static int accFrames = 0;
+    auto now = [] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+    double tp = now();
+    auto phase = [&](int i) { if (!kPhases) return; glFinish(); const double t = now(); acc[i] += t - tp; tp = t; };
     ++frame;
     const GlFrameStats last = stats;
     stats = {};
@@ -428,16 +437,21 @@ struct GlRenderBackend::Impl {
     for (Camera* c : cameras)
       if (c->targetTexture) DrawCamera(world, *c);
     glFlush();
+    phase(0);
     UiSystem* ui = world.GetRuntime().FindSystem<UiSystem>();
     drawList.Clear();
     if (ui) ui->BuildDrawList(drawList);
     bool screenDrawn = false;
-    for (Camera* c : cameras) {
+    for (size_t i = 0; i < cameras.size(); ++i) {
+      Camera* c = cameras[i];
       if (c->targetTexture) continue;
       // The first camera on the screen clears what its own clear leaves (DrawCamera), unless what
       // it draws first covers the whole screen anyway.
       screenClearPending = !screenDrawn && c->clearFlags != CameraClear::Skybox && c->clearFlags != CameraClear::SolidColor;
       screenDrawn = true;
+      // Only a later screen camera that keeps the depth below it reads what this one leaves there.
+      screenDepthReadLater = std::any_of(cameras.begin() + static_cast<std::ptrdiff_t>(i) + 1, cameras.end(),
+                                         [](const Camera* l) { return !l->targetTexture && l->clearFlags == CameraClear::Nothing; });
       DrawCamera(world, *c);
       screenClearPending = false;
     }
@@ -446,6 +460,7 @@ struct GlRenderBackend::Impl {
     // shown full screen), in which case clearing would be wasted work.
     if (!screenDrawn && !canvas.CoversScreen(drawList, ScreenSize())) ClearScreen(false);
 
+    phase(1);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (ui) {
       canvas.Draw(drawList, ScreenSize(), world.GetRuntime().Objects(), frame);
@@ -456,8 +471,15 @@ struct GlRenderBackend::Impl {
     stats.meshUploads = meshes.Uploads();
     stats.textureUploads = textures.Uploads();
     CheckErrors();
+    phase(2);
     WriteRequestedScreenshots(world);
     if (present) window.SwapBuffers();
+    phase(3);
+    if (kPhases && ++accFrames == 120) {
+      std::fprintf(stderr, "phases ms: targets %.2f screen %.2f canvas %.2f swap %.2f | draws %d tris %d inst %d casters %d shtris %d particles %d ui %d glyphs %d cover %d/%d\n", acc[0] / 120, acc[1] / 120, acc[2] / 120, acc[3] / 120, stats.drawCalls, stats.triangles, stats.instances, stats.shadowCasters, stats.shadowTriangles, stats.particles, stats.canvasBatches, stats.glyphs, stats.clearsSkipped, stats.depthlessCovers);
+      std::fill(acc, acc + 6, 0.0);
+      accFrames = 0;
+    }
     if (frame % kSweepInterval == 0) {
       meshes.Sweep();
       textures.Sweep(frame);
@@ -571,7 +593,13 @@ struct GlRenderBackend::Impl {
     return true;
   }
 
+  double camAcc[5] = {};
+  int camFrames = 0;
   void DrawCamera(RenderWorld& world, Camera& camera) {
+    static const bool kPhases = std::getenv("CG_GL_PHASES") != nullptr;
+    auto now = [] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+    double tp = now();
+    auto phase = [&](int i) { if (!kPhases || !camera.targetTexture) return; glFinish(); const double t = now(); camAcc[i] += t - tp; tp = t; };
     Target target;
     if (!BindTarget(camera, target)) return;
     ++stats.cameras;
@@ -610,11 +638,18 @@ struct GlRenderBackend::Impl {
       Clear(camera, env, viewProj, eye, hasOutlines);
     }
     ++(coveredByFirst ? stats.clearsSkipped : stats.clears);
+    // When that quad is all the camera draws and nothing drawn later on the screen reads depth,
+    // its depth is never used: drawn without the depth test, the rasteriser leaves the depth
+    // buffer alone (a quarter of the quad's cost).
+    const bool quadAlone = coveredByFirst && groups.size() == 1 && blended.empty() && !screenDepthReadLater;
+    if (quadAlone) ++stats.depthlessCovers;
     if (target.texture && (camera.clearFlags == CameraClear::Skybox || camera.clearFlags == CameraClear::SolidColor))
       target.texture->opaque = ClearsOpaque(camera, env);
 
+    phase(0);
     ShadowSetup shadow;
     if (NeedsShadows()) shadow = RenderShadowMap(world, camera, lights, target);
+    phase(1);
 
     UploadFrameData();
 
@@ -631,12 +666,21 @@ struct GlRenderBackend::Impl {
     for (const DrawGroup& g : groups) {
       const bool asClear = coveredByFirst && &g == &groups.front();
       if (asClear) glDepthFunc(GL_ALWAYS);
+      if (quadAlone) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+      }
       BindMaterial(g.program, g.material, g.receiveShadows && shadow.active, g.lightMask, targetModel, true);
       DrawMesh(*g.mesh, g.subMesh, g.firstInstance, g.instances.size(), g.mirrored);
       stats.instances += static_cast<int>(g.instances.size());
       if (asClear) glDepthFunc(GL_LEQUAL);
+      if (quadAlone) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+      }
     }
 
+    phase(2);
     // Blended things, back to front.
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -666,6 +710,12 @@ struct GlRenderBackend::Impl {
     glDepthMask(GL_TRUE);
 
     if (hasOutlines) DrawOutlines(target);
+    phase(3);
+    if (kPhases && camera.targetTexture && ++camFrames == 120) {
+      std::fprintf(stderr, "camera ms: build+clear %.2f shadow %.2f opaque %.2f blended %.2f\n", camAcc[0] / 120, camAcc[1] / 120, camAcc[2] / 120, camAcc[3] / 120);
+      std::fill(camAcc, camAcc + 5, 0.0);
+      camFrames = 0;
+    }
 
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
@@ -1440,6 +1490,7 @@ struct GlRenderBackend::Impl {
 
   glm::mat4 currentViewProj{1.f};
   bool screenClearPending = false;  // the screen has not been cleared yet this frame
+  bool screenDepthReadLater = false;  // a later screen camera draws over the depth the current one leaves
 };
 
 std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(DesktopWindow& window, GlRenderSettings settings,

@@ -76,6 +76,7 @@ struct GlFrameStats {
   int shadowMaps = 0;
   int clears = 0;          // cameras that cleared their target
   int clearsSkipped = 0;   // screen cameras whose first quad covered the screen instead of a clear
+  int depthlessCovers = 0; // of those, cameras that drew nothing else, so the quad left depth alone
   int canvasBatches = 0;
   int canvasVertices = 0;
   int glyphs = 0;

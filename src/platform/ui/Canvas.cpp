@@ -34,7 +34,10 @@ void Canvas::OnEnable() {
 
 void Canvas::OnDisable() {
   if (auto* ui = GetRuntime().FindSystem<UiSystem>()) ui->RemoveCanvas(this);
-  if (UiRect* r = Rect()) r->_canvasRoot = false;
+  if (UiRect* r = Rect()) {
+    r->_canvasRoot = false;
+    GetNode().MarkSettleChanged();
+  }
 }
 
 void Canvas::Fit(const Screen& screen) {

@@ -9,7 +9,7 @@ namespace cg {
 bool GroupState::Combine(const Node& node) {
   bool goOn = true;
   for (Component* c : node.Components()) {
-    auto* g = dynamic_cast<CanvasGroup*>(c);
+    auto* g = CastComponent<CanvasGroup>(c);
     if (!g || !g->Enabled()) continue;
     alpha *= std::clamp(g->alpha, 0.f, 1.f);
     interactable = interactable && g->interactable;

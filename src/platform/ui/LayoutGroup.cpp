@@ -14,14 +14,14 @@ LayoutSizes LayoutSizesOf(const Node& node, int axis) {
   const LayoutElement* element = nullptr;
   for (Component* c : node.Components()) {
     if (!c->Enabled()) continue;
-    if (auto* g = dynamic_cast<LayoutGroup*>(c)) {
+    if (auto* g = CastComponent<LayoutGroup>(c)) {
       const LayoutSizes gs = g->Computed(axis);
       s.min = std::max(s.min, gs.min);
       s.preferred = std::max(s.preferred, gs.preferred);
       s.flexible = std::max(s.flexible, gs.flexible);
-    } else if (auto* gr = dynamic_cast<Graphic*>(c)) {
+    } else if (auto* gr = CastComponent<Graphic>(c)) {
       s.preferred = std::max(s.preferred, gr->PreferredSize(axis));
-    } else if (auto* e = dynamic_cast<LayoutElement*>(c)) {
+    } else if (auto* e = CastComponent<LayoutElement>(c)) {
       element = e;
     }
   }

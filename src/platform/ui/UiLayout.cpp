@@ -14,13 +14,13 @@ void Calculate(Node& n, int axis) {
     if (c->ActiveSelf()) Calculate(*c, axis);
   }
   for (Component* c : n.Components()) {
-    if (auto* g = dynamic_cast<LayoutGroup*>(c); g && g->Enabled()) g->CalculateAxis(axis);
+    if (auto* g = CastComponent<LayoutGroup>(c); g && g->Enabled()) g->CalculateAxis(axis);
   }
 }
 
 void Set(Node& n, int axis) {
   for (Component* c : n.Components()) {
-    auto* f = dynamic_cast<ContentSizeFitter*>(c);
+    auto* f = CastComponent<ContentSizeFitter>(c);
     if (!f || !f->Enabled()) continue;
     const ContentSizeFitter::FitMode mode = axis == 0 ? f->horizontalFit : f->verticalFit;
     UiRect* r = n.GetComponent<UiRect>();
@@ -29,7 +29,7 @@ void Set(Node& n, int axis) {
     r->SetSizeWithCurrentAnchors(axis, mode == ContentSizeFitter::FitMode::MinSize ? s.min : s.preferred);
   }
   for (Component* c : n.Components()) {
-    if (auto* g = dynamic_cast<LayoutGroup*>(c); g && g->Enabled()) g->SetAxis(axis);
+    if (auto* g = CastComponent<LayoutGroup>(c); g && g->Enabled()) g->SetAxis(axis);
   }
   for (Node* c : n.Children()) {
     if (c->ActiveSelf()) Set(*c, axis);

@@ -26,6 +26,16 @@ void CollectBelow(const Node& n, std::vector<Kept>& out) {
 
 }  // namespace
 
+UiRect::AnchorState& UiRect::AnchorState::operator=(const AnchorState& o) {
+  value = o.value;
+  seenLocal = o.seenLocal;
+  seenReference = o.seenReference;
+  seen = o.seen;
+  // Settings copied onto a rect (a component copy) place it anew at the next refresh.
+  if (owner) owner->GetNode().MarkSettleChanged();
+  return *this;
+}
+
 UiRect& EnsureRect(Node& node) {
   if (UiRect* r = node.GetComponent<UiRect>()) return *r;
   return *node.AddComponent<UiRect>();
@@ -127,6 +137,7 @@ glm::vec2 UiRect::AnchoredPosition() const {
 void UiRect::SetAnchoredPosition(glm::vec2 p) {
   if (_canvasRoot) return;
   Settle();
+  GetNode().MarkSettleChanged();
   AnchorState& a = _anchored;
   Node& n = GetNode();
   const glm::vec3& old = n.LocalPosition();
@@ -146,6 +157,7 @@ void UiRect::ChangeGeometry(InlineFunction<void()> change) {
   if (!_canvasRoot) kept.push_back({this, AnchoredPosition()});
   CollectBelow(GetNode(), kept);
   change();
+  GetNode().MarkSettleChanged();
   for (size_t i = base; i < kept.size(); ++i) kept[i].rect->SetAnchoredPosition(kept[i].anchored);
   kept.resize(base);
 }

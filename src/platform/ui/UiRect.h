@@ -14,7 +14,10 @@
 //     screen changed, the anchors or the pivot were set, the node was put under another parent
 //     keeping its local position, a clone was attached): the anchored position is kept and the
 //     node is put back at it.
-// The rect settles whenever it is asked anything and at every refresh of the interface.
+// The rect settles whenever it is asked anything and at every refresh of the interface. The
+// refresh passes by the trees where nothing changed (see Node::SettleChanged), so the geometry of
+// a live rect changes through the setters below; the reflected settings are only written into new
+// rects or copied whole (the copy of the anchored position marks the node).
 //
 // Sizes and positions are canvas units; world corners are screen pixels (see UiTypes.h).
 #include "platform/core/InlineFunction.h"
@@ -45,13 +48,7 @@ class UiRect final : public Component {
     AnchorState() = default;
     AnchorState(const AnchorState& o) { *this = o; }
     // Copies everything but the owner.
-    AnchorState& operator=(const AnchorState& o) {
-      value = o.value;
-      seenLocal = o.seenLocal;
-      seenReference = o.seenReference;
-      seen = o.seen;
-      return *this;
-    }
+    AnchorState& operator=(const AnchorState& o);
     UiRect* owner = nullptr;
     glm::vec2 value{0.f};          // the anchored position
     glm::vec2 seenLocal{0.f};      // the node's local position then
@@ -108,6 +105,9 @@ class UiRect final : public Component {
   // node has none) and its size: no climb to the canvas for every rect. Returns this rect's size,
   // for the walk to hand to the rects below.
   glm::vec2 SettleUnder(const UiRect* parent, glm::vec2 parentSize) const;
+  // The size this rect last handed to the rects below in such a walk.
+  glm::vec2 HandedSize() const { return _handedSize; }
+  void SetHandedSize(glm::vec2 size) const { _handedSize = size; }
 
   void Awake() override { Settle(); }
 
@@ -131,6 +131,7 @@ class UiRect final : public Component {
   mutable AnchorState _anchored;
   bool _canvasRoot = false;
   glm::vec2 _rootSize{0.f};
+  mutable glm::vec2 _handedSize{0.f};
 };
 
 // The node's rect, added when it has none.

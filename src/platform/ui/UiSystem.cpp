@@ -43,12 +43,17 @@ void UiSystem::RootCanvases(std::vector<Canvas*>& out) const {
 namespace {
 
 // Top down, handing each rect's size to the rects below, so that a refresh costs one visit per
-// node instead of a climb to the canvas for every rect.
-void SettleTree(const Node& n, const UiRect* parent, glm::vec2 parentSize) {
+// node instead of a climb to the canvas for every rect. Below a node where nothing changed since
+// the last walk, and that hands down the same size as then, every rect would settle to where it
+// already is, so the walk does not go there.
+void SettleTree(Node& n, const UiRect* parent, glm::vec2 parentSize) {
   const UiRect* r = n.GetComponent<UiRect>();
   glm::vec2 size(0.f);
   if (r) size = r->SettleUnder(parent, parentSize);
-  for (const Node* c : n.Children()) SettleTree(*c, r, size);
+  if (!n.SettleChanged() && (!r || r->HandedSize() == size)) return;
+  for (Node* c : n.Children()) SettleTree(*c, r, size);
+  if (r) r->SetHandedSize(size);
+  n.ClearSettleChanged();
 }
 
 }  // namespace
@@ -61,7 +66,7 @@ void UiSystem::Refresh() {
   static thread_local std::vector<Canvas*> roots;
   RootCanvases(roots);
   for (Canvas* c : roots) {
-    const Node& n = c->GetNode();
+    Node& n = c->GetNode();
     const UiRect* above = n.Parent() ? n.Parent()->GetComponent<UiRect>() : nullptr;
     SettleTree(n, above, above ? above->Size() : glm::vec2(0.f));
     UiLayout::RebuildImmediate(c->GetNode());
@@ -75,10 +80,10 @@ void UiSystem::CollectNode(Node& node, const GroupState& above, std::vector<Draw
   const GroupState state = GroupState::Below(above, node);
   for (Component* c : node.Components()) {
     if (!c->IsActiveAndEnabled()) continue;
-    if (auto* g = dynamic_cast<Graphic*>(c)) {
+    if (auto* g = CastComponent<Graphic>(c)) {
       out.push_back({g, state.alpha, state.blocksRaycasts && g->raycastTarget});
     } else if (selectables) {
-      if (auto* s = dynamic_cast<Selectable*>(c)) selectables->push_back(s);
+      if (auto* s = CastComponent<Selectable>(c)) selectables->push_back(s);
     }
   }
   for (Node* child : node.Children()) {
@@ -127,7 +132,7 @@ Graphic* UiSystem::TopmostAt(const std::vector<DrawEntry>& entries, glm::vec2 po
 Component* UiSystem::ReceiverOf(const Graphic& graphic) {
   for (Node* n = &graphic.GetNode(); n; n = n->Parent()) {
     for (Component* c : n->Components()) {
-      if (c->IsActiveAndEnabled() && dynamic_cast<PointerReceiver*>(c)) return c;
+      if (c->IsActiveAndEnabled() && CastComponent<PointerReceiver>(c)) return c;
     }
   }
   return nullptr;
@@ -244,7 +249,7 @@ void UiSystem::OnInput(Runtime& runtime) {
 
   const auto receiver = [](const Handle<Component>& h) -> PointerReceiver* {
     Component* c = h.Get();
-    return c ? dynamic_cast<PointerReceiver*>(c) : nullptr;
+    return c ? CastComponent<PointerReceiver>(c) : nullptr;
   };
 
   for (const Sample& s : samples) {
@@ -296,8 +301,8 @@ namespace {
 
 Component* ReactingReceiverOn(const Node& n) {
   for (Component* c : n.Components()) {
-    if (!c->IsActiveAndEnabled() || !dynamic_cast<PointerReceiver*>(c)) continue;
-    if (auto* s = dynamic_cast<Selectable*>(c); s && !s->IsInteractable()) continue;
+    if (!c->IsActiveAndEnabled() || !CastComponent<PointerReceiver>(c)) continue;
+    if (auto* s = CastComponent<Selectable>(c); s && !s->IsInteractable()) continue;
     return c;
   }
   return nullptr;
