@@ -155,12 +155,14 @@ struct CombatBench {
 };
 
 void Measure(benchmark::State& state, bool isolated) {
+  bench::g_countAllocations = false;  // only the measured steps count
   CombatBench bench;
   if (!bench.Setup()) {
     state.SkipWithError("the combat scene could not be set up");
     return;
   }
   if (isolated) bench.Isolate();
+  bench::g_countAllocations = true;
   const size_t allocationsBefore = bench::AllocationCount();
   int64_t steps = 0;
   int64_t live = 0;
@@ -170,6 +172,7 @@ void Measure(benchmark::State& state, bool isolated) {
     ++steps;
   }
   const size_t allocations = bench::AllocationCount() - allocationsBefore;
+  bench::g_countAllocations = false;
   state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(steps);
   state.counters["live projectiles"] = static_cast<double>(live) / static_cast<double>(steps);
 }

@@ -71,7 +71,7 @@ std::vector<Note> NotesOf(const SynthClip::Layer& layer, int64_t begin, int64_t 
 // One cycle of a sine, read with linear interpolation: within 3e-7 of std::sin, far below what
 // a 16-bit output can show, at a fraction of its cost (a sine per sample was a quarter of all
 // rendering).
-constexpr int kSineTableSize = 256;
+constexpr int kSineTableSize = 4096;
 
 const std::array<float, kSineTableSize + 1>& SineTable() {
   static const auto table = [] {

@@ -78,6 +78,8 @@ void ShootingSystem::Reflect(Reflector<ShootingSystem>& r) {
   r.Field("bloodParticles", &ShootingSystem::bloodParticles).Doc("blood effect template (enemy pilots and gunners)");
   r.Field("shellSystem", &ShootingSystem::shellSystem).Doc("enemy shell-casing effect (an inactive scene object)");
   r.Field("playerShellSystem", &ShootingSystem::playerShellSystem).Doc("player shell-casing effect (an inactive scene object)");
+  r.Field("shellPreload", &ShootingSystem::shellPreload).Range(0, 10000).Doc("enemy casings made in advance at the start");
+  r.Field("playerShellPreload", &ShootingSystem::playerShellPreload).Range(0, 10000).Doc("player casings made in advance at the start");
   r.Field("RayPrefab", &ShootingSystem::RayPrefab).Doc("beam template of ray weapons (LaserBeam + LineRenderer)");
   r.Field("_rayMinWidth", &ShootingSystem::_rayMinWidth).Range(0, 1e4).Doc("beam width multiplier when cold");
   r.Field("_rayMaxWidth", &ShootingSystem::_rayMaxWidth).Range(0, 1e4).Doc("beam width multiplier at full heat");
@@ -105,6 +107,9 @@ void ShootingSystem::OnDestroy() {
 
 void ShootingSystem::Start() {
   Handle<ShootingSystem> self(this);
+  // The casing effects are scene objects, which the pool preloader's template list cannot name.
+  if (ParticleSystem* casing = shellSystem.Get()) GetRuntime().Pool().Preload(&casing->GetNode(), shellPreload);
+  if (ParticleSystem* casing = playerShellSystem.Get()) GetRuntime().Pool().Preload(&casing->GetNode(), playerShellPreload);
   if (GameController* gc = GameController::instance.Get()) {
     if (const WeaponData* w = gc->playerData().CurrentWeapon()) bullets = w->bulletCount;
     _statusSubscription = gc->GameStatusChanged.Subscribe([self](bool inGame, bool isRevival) {

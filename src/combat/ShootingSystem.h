@@ -82,6 +82,10 @@ class ShootingSystem final : public Component {
   // Shell-casing effects, scene objects kept inactive: every casing is a pooled copy of one.
   Ref<ParticleSystem> shellSystem;        // of the enemy guns
   Ref<ParticleSystem> playerShellSystem;  // of the player's turret
+  // Casings made in advance for each effect's pool at the start, so that a burst of fire finds
+  // them ready: about the most that fly at once.
+  int shellPreload = 0;
+  int playerShellPreload = 0;
   TemplateRef RayPrefab;          // the beam of ray weapons (a LaserBeam with a LineRenderer)
   float _rayMinWidth = 0.1f, _rayMaxWidth = 0.6f;  // beam width multiplier when cold / at full heat
 

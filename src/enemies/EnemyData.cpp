@@ -8,6 +8,8 @@
 #include "enemies/PartRotator.h"
 #include "enemies/PlaneRotation.h"
 #include "enemies/PositionMover.h"
+#include "enemies/SurfaceFollower.h"
+#include "enemies/VehicleSway.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
@@ -113,6 +115,8 @@ void RegisterEnemyDataTypes(TypeRegistry& registry) {
   registry.RegisterComponent<ModelOutliner>("ModelOutliner");
   registry.RegisterComponent<ParticleSwitcher>("ParticleSwitcher");
   registry.RegisterComponent<PartRotator>("PartRotator");
+  registry.RegisterComponent<SurfaceFollower>("SurfaceFollower");
+  registry.RegisterComponent<VehicleSway>("VehicleSway");
 }
 
 }  // namespace cg

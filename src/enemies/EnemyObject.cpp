@@ -741,19 +741,26 @@ Routine EnemyObject::WaitTillAllDisconnected() {
 }
 
 void EnemyObject::ShufflePartsKeepingMap() {
-  std::vector<size_t> order(myDestruct.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // Scratch shared by every unit (each breaks up once, so a list of its own would allocate every
+  // time); main thread only, and nothing below calls back into a unit.
+  static std::vector<size_t> order, newIndex;
+  const size_t n = myDestruct.size();
+  order.resize(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
   CollectionExtension::Shuffle(order);
-  DestructList shuffled;
-  shuffled.reserve(myDestruct.size());
-  std::vector<size_t> newIndex(myDestruct.size());
-  for (size_t k = 0; k < order.size(); ++k) {
-    newIndex[order[k]] = k;
-    shuffled.push_back(std::move(myDestruct[order[k]]));
-  }
-  myDestruct = std::move(shuffled);
+  newIndex.resize(n);
+  for (size_t k = 0; k < n; ++k) newIndex[order[k]] = k;
   // The collider map follows its parts; pickMeUp keeps its old numbers.
   for (auto& [col, index] : _destuctibleObjects) index = newIndex[index];
+  // Part k of the shuffled list is old part order[k]: the permutation is applied in place, cycle
+  // by cycle, moving every part to its new index.
+  for (size_t i = 0; i < n; ++i) {
+    while (newIndex[i] != i) {
+      const size_t j = newIndex[i];
+      std::swap(myDestruct[i], myDestruct[j]);
+      std::swap(newIndex[i], newIndex[j]);
+    }
+  }
 }
 
 Routine EnemyObject::DestroyAll() {

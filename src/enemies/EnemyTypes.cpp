@@ -3,8 +3,6 @@
 #include "enemies/CollidersTransfer.h"
 #include "enemies/EnemyData.h"
 #include "enemies/MetalParticleSpawner.h"
-#include "enemies/SurfaceFollower.h"
-#include "enemies/VehicleSway.h"
 #include "platform/content/TypeRegistry.h"
 
 namespace cg {
@@ -13,8 +11,6 @@ void RegisterEnemyTypes(TypeRegistry& registry) {
   RegisterEnemyDataTypes(registry);
   registry.RegisterComponent<MetalParticleSpawner>("MetalParticleSpawner");
   registry.RegisterComponent<CollidersTransfer>("CollidersTransfer");
-  registry.RegisterComponent<SurfaceFollower>("SurfaceFollower");
-  registry.RegisterComponent<VehicleSway>("VehicleSway");
 }
 
 }  // namespace cg

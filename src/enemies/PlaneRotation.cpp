@@ -49,10 +49,10 @@ void PlaneRotation::StartRotating() {
   _isRotating = true;
   GetRuntime().Tweens().KillAll(object);
   const int c = _rotationStartCounter++;
-  _rotationPattern = RotationPatterns[static_cast<size_t>(c) % RotationPatterns.size()];
+  _patternIndex = static_cast<size_t>(c) % RotationPatterns.size();
   _hasPattern = true;
   _startDirection = c % 2 == 0 ? 1.f : -1.f;
-  _time = _rotationPattern.Time;
+  _time = CurrentPattern().Time;
   StartRotation(_startDirection, kStartDelay + Random::Range(0.f, kStartDelaySpread));
 }
 
@@ -61,8 +61,14 @@ void PlaneRotation::StartRotation(float startDirection, float delay) {
   TweenTo(startDirection * Amplitude, _time * 0.5f, delay, -startDirection, false);
 }
 
+const PlaneRotation::RotationPattern& PlaneRotation::CurrentPattern() const {
+  static const RotationPattern kNone{};
+  const RotationPattern* p = Pattern();
+  return p ? *p : kNone;
+}
+
 int PlaneRotation::GetRotationCount() {
-  const auto& counts = _rotationPattern.Count;
+  const auto& counts = CurrentPattern().Count;
   if (counts.empty()) return INT_MAX;
   const int n = counts[static_cast<size_t>(_countIndex) % counts.size()];
   ++_countIndex;
@@ -81,7 +87,7 @@ void PlaneRotation::RotationCycle(float direction) {
 
 void PlaneRotation::AllRotationsComplete() {
   _startDirection = -_startDirection;
-  StartRotation(_startDirection, _rotationPattern.Pause);
+  StartRotation(_startDirection, CurrentPattern().Pause);
 }
 
 void PlaneRotation::TweenTo(float angle, float seconds, float delay, float nextDirection, bool endOfBurst) {

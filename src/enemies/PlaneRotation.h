@@ -43,7 +43,9 @@ class PlaneRotation final : public Component {
   void StopRotation() {}
 
   bool IsRotating() const { return _isRotating; }
-  const RotationPattern* Pattern() const { return _hasPattern ? &_rotationPattern : nullptr; }
+  const RotationPattern* Pattern() const {
+    return _hasPattern && _patternIndex < RotationPatterns.size() ? &RotationPatterns[_patternIndex] : nullptr;
+  }
   float StartDirection() const { return _startDirection; }
   // Roll starts over every unit of the process so far.
   static int StartCounter() { return _rotationStartCounter; }
@@ -54,11 +56,13 @@ class PlaneRotation final : public Component {
 
  private:
   void TweenTo(float angle, float seconds, float delay, float nextDirection, bool endOfBurst);
+  // The pattern picked at the start, read where it is listed (a copy would allocate per unit).
+  const RotationPattern& CurrentPattern() const;
 
   bool _isRotating = false;
   float _time = 2.5f;
   static inline int _rotationStartCounter = 0;
-  RotationPattern _rotationPattern;
+  size_t _patternIndex = 0;
   bool _hasPattern = false;
   int _count = 0;
   int _countIndex = 0;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_set>
 
 namespace cg {
 
@@ -40,15 +39,27 @@ void GarbageManager::Add(Node* node) {
 
 void GarbageManager::Compact() {
   ObjectPool& pool = GetRuntime().Pool();
-  std::unordered_set<uint64_t> seen;
-  seen.reserve(garbage.size());
-  std::erase_if(garbage, [&pool, &seen](const Handle<Node>& h) {
+  // Repeated entries, found by sorting (a hash set would allocate a node per entry): every entry
+  // after the first of its object is one.
+  _order.clear();
+  for (size_t i = 0; i < garbage.size(); ++i) _order.emplace_back(garbage[i].Id().generation, static_cast<uint32_t>(i));
+  std::sort(_order.begin(), _order.end());
+  _repeated.assign(garbage.size(), 0);
+  for (size_t k = 1; k < _order.size(); ++k)
+    if (_order[k].first == _order[k - 1].first) _repeated[_order[k].second] = 1;
+  size_t index = 0;
+  std::erase_if(garbage, [&](const Handle<Node>& h) {
+    const bool repeated = _repeated[index++] != 0;
     Node* n = h.Get();
     // A pooled clone that sits outside every scene is waiting in its pool: nothing to clear. A
     // clone that came out of its pool again is listed once more each time; once is enough.
-    return !n || (n->IsDetached() && pool.IsPooled(n)) || !seen.insert(h.Id().generation).second;
+    return !n || (n->IsDetached() && pool.IsPooled(n)) || repeated;
   });
   _compactAt = std::max<size_t>(256, garbage.size() * 2);
+  // Filling up to the next compaction, and that compaction, move nothing.
+  garbage.reserve(_compactAt);
+  _order.reserve(_compactAt);
+  _repeated.reserve(_compactAt);
 }
 
 void GarbageManager::ClearCollector() {

@@ -7,6 +7,8 @@
 #include "platform/scene/Object.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace cg {
@@ -40,6 +42,9 @@ class GarbageManager final : public Component {
   void Compact();
 
   size_t _compactAt = 256;
+  // Compact's scratch, kept between compactions: (generation, index) of every entry, and which to drop.
+  std::vector<std::pair<uint64_t, uint32_t>> _order;
+  std::vector<uint8_t> _repeated;
 };
 
 }  // namespace cg

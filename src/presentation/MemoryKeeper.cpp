@@ -1,6 +1,7 @@
 #include "presentation/MemoryKeeper.h"
 
 #include "flow/GameController.h"
+#include "platform/core/Log.h"
 #include "platform/core/Memory.h"
 
 namespace cg {
@@ -27,13 +28,23 @@ void MemoryKeeper::OnGameStatusChanged(bool inGame, bool isRevival) {
   if (inGame && !isRevival) Release();
 }
 
+namespace {
+double Megabytes(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+}  // namespace
+
 bool MemoryKeeper::Release() {
   const HeapUsage heap = ReadHeapUsage();
-  const double freeMegabytes = static_cast<double>(heap.FreeBytes()) / (1024.0 * 1024.0);
-  if (heap.known && freeMegabytes < static_cast<double>(releaseAboveMegabytes)) return false;
-  lastReleasedBytes = ReleaseFreeHeap();
-  ++releases;
-  return true;
+  const bool release = !heap.known || Megabytes(heap.FreeBytes()) >= static_cast<double>(releaseAboveMegabytes);
+  if (release) {
+    lastReleasedBytes = ReleaseFreeHeap();
+    ++releases;
+  }
+  // One line per level: what a long session's memory is made of when it grows.
+  if (heap.known) {
+    Log::Infof("heap at level start: {:.1f} MB in use, {:.1f} MB free; {:.1f} MB handed back", Megabytes(heap.inUse),
+               Megabytes(heap.FreeBytes()), release ? Megabytes(lastReleasedBytes) : 0.0);
+  }
+  return release;
 }
 
 void MemoryKeeper::Reflect(Reflector<MemoryKeeper>& r) {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace cg {
 
@@ -133,10 +134,10 @@ std::string ShapeSprite::Key(glm::ivec2 pixels) const {
 namespace {
 
 // A shape prepared for one picture size: parts in canvas units, with what every pixel would
-// otherwise recompute, and rows worked as spans. Only the clamped distance matters to a pixel
+// otherwise recompute, and rows worked as runs. Only the clamped distance matters to a pixel
 // (0.5 - d / pixel is clamped to [0, 1], the outline band reaches `outline` deeper), so each part
-// is evaluated only where it can come within `_limit` of its edge: outside that reach it leaves
-// the row alone, deep inside it sets the clamped value without a distance. Min, max and negation
+// is evaluated only where it can come within `_limit` of its edge: out of that reach it leaves the
+// row alone, deep inside it sets the clamped value to a whole run at once. Min, max and negation
 // commute with a symmetric clamp, so this gives the very values of ShapeSprite::Coverage.
 class ShapeRaster {
  public:
@@ -146,7 +147,7 @@ class ShapeRaster {
     _pixel = std::max(std::max(_step.x, _step.y), 1e-4f);
     _outline = shape.outline > 0.f ? shape.outline * unit : 0.f;
     _limit = _outline + _pixel;
-    // The spans keep a whole pixel more than the limit, for the rounding of the distances.
+    // Spans keep a whole pixel more than the limit, for the rounding of the distances.
     _reach = _limit + _pixel;
     for (const ShapePart& part : shape.parts) {
       Part p;
@@ -169,19 +170,10 @@ class ShapeRaster {
           p.halfWidth = part.width * unit * 0.5f;
           p.edge = p.b - p.a;
           p.length2 = glm::dot(p.edge, p.edge);
-          p.lo = glm::min(p.a, p.b) - glm::vec2(p.halfWidth + _reach);
-          p.hi = glm::max(p.a, p.b) + glm::vec2(p.halfWidth + _reach);
           break;
         case ShapePart::Kind::Polygon:
           if (part.points.size() < 3) continue;  // no area: it changes no pixel
           for (glm::vec2 f : part.points) p.points.push_back(f * size);
-          p.lo = p.hi = p.points[0];
-          for (glm::vec2 q : p.points) {
-            p.lo = glm::min(p.lo, q);
-            p.hi = glm::max(p.hi, q);
-          }
-          p.lo -= glm::vec2(_reach);
-          p.hi += glm::vec2(_reach);
           break;
       }
       _parts.push_back(std::move(p));
@@ -191,19 +183,20 @@ class ShapeRaster {
   std::vector<uint8_t> Pixels() const {
     const int w = _pixels.x, h = _pixels.y;
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    std::vector<float> row(static_cast<size_t>(w));
-    std::vector<uint32_t> edges;
+    Row row;
+    row.values.resize(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
       const float py = (static_cast<float>(y) + 0.5f) * _step.y;
-      std::fill(row.begin(), row.end(), _limit);
-      for (const Part& part : _parts) AddPart(part, py, row, edges);
-      uint8_t* px = &rgba[static_cast<size_t>(y) * static_cast<size_t>(w) * 4];
-      for (int x = 0; x < w; ++x, px += 4) {
-        float d = std::clamp(row[static_cast<size_t>(x)], -_limit, _limit);
-        if (_outline > 0.f) d = std::max(d, -(d + _outline));
-        const float c = std::clamp(0.5f - d / _pixel, 0.f, 1.f);
-        px[0] = px[1] = px[2] = 255;
-        px[3] = static_cast<uint8_t>(std::lround(c * 255.f));
+      row.runs.assign(1, Run{0, w - 1, false, _limit});
+      for (const Part& part : _parts) AddPart(part, py, row);
+      uint8_t* line = &rgba[static_cast<size_t>(y) * static_cast<size_t>(w) * 4];
+      for (const Run& run : row.runs) {
+        if (run.buffered) {
+          for (int x = run.x0; x <= run.x1; ++x) Put(line, x, Alpha(row.values[static_cast<size_t>(x)]));
+        } else {
+          const uint8_t alpha = Alpha(run.value);
+          for (int x = run.x0; x <= run.x1; ++x) Put(line, x, alpha);
+        }
       }
     }
     return rgba;
@@ -219,9 +212,84 @@ class ShapeRaster {
     float halfWidth = 0.f;             // Ring, Segment
     glm::vec2 edge{0.f};               // Segment: b - a
     float length2 = 0.f;               // Segment: its squared length
-    glm::vec2 lo{0.f}, hi{0.f};        // Segment, Polygon: box that holds their reach
     std::vector<glm::vec2> points;     // Polygon, canvas units
   };
+
+  // Pixels x0..x1 of a row: one distance for all of them, or each its own in Row::values.
+  struct Run {
+    int x0, x1;
+    bool buffered;
+    float value;
+  };
+  struct Row {
+    std::vector<Run> runs;  // in order, covering the row
+    std::vector<Run> split;
+    std::vector<float> values;
+    std::vector<uint32_t> edges;                // Polygon: edges within reach of the row
+    std::vector<std::pair<int, int>> spans;     // Polygon: columns near those edges
+    std::vector<float> crossings;               // Polygon: where edges cross the row
+  };
+
+  static void Put(uint8_t* line, int x, uint8_t alpha) {
+    uint8_t* px = line + static_cast<size_t>(x) * 4;
+    px[0] = px[1] = px[2] = 255;
+    px[3] = alpha;
+  }
+
+  uint8_t Alpha(float d) const {
+    d = std::clamp(d, -_limit, _limit);
+    if (_outline > 0.f) d = std::max(d, -(d + _outline));
+    // Away from every edge a pixel is plainly solid or empty; the division and the rounding are
+    // kept for the edge band, where they give the very bytes of Coverage.
+    if (d >= _pixel) return 0;
+    if (d <= -_pixel) return 255;
+    return static_cast<uint8_t>(std::lround(std::clamp(0.5f - d / _pixel, 0.f, 1.f) * 255.f));
+  }
+
+  static float Combine(bool subtract, float d, float pd) { return subtract ? std::max(d, -pd) : std::min(d, pd); }
+
+  // Calls f on the runs that cover columns [a, b], split at a and b first.
+  template <class F>
+  static void ForRuns(Row& row, int a, int b, F&& f) {
+    if (a > b) return;
+    row.split.clear();
+    for (const Run& run : row.runs) {
+      if (run.x1 < a || run.x0 > b) {
+        row.split.push_back(run);
+        continue;
+      }
+      if (run.x0 < a) row.split.push_back({run.x0, a - 1, run.buffered, run.value});
+      Run inside{std::max(run.x0, a), std::min(run.x1, b), run.buffered, run.value};
+      f(inside);
+      row.split.push_back(inside);
+      if (run.x1 > b) row.split.push_back({b + 1, run.x1, run.buffered, run.value});
+    }
+    row.runs.swap(row.split);
+  }
+
+  // The part's distances at columns [a, b].
+  void Evaluate(const Part& part, Row& row, int a, int b, float py) const {
+    ForRuns(row, a, b, [&](Run& run) {
+      float* values = row.values.data();
+      for (int x = run.x0; x <= run.x1; ++x) {
+        const glm::vec2 p((static_cast<float>(x) + 0.5f) * _step.x, py);
+        values[x] = Combine(part.subtract, run.buffered ? values[x] : run.value, PartDistance(part, p, row.edges));
+      }
+      run.buffered = true;
+    });
+  }
+
+  // Columns [a, b] lie deep inside the part, where its clamped distance is -limit.
+  void Deep(const Part& part, Row& row, int a, int b) const {
+    ForRuns(row, a, b, [&](Run& run) {
+      if (!run.buffered) {
+        run.value = Combine(part.subtract, run.value, -_limit);
+        return;
+      }
+      for (int x = run.x0; x <= run.x1; ++x)
+        row.values[static_cast<size_t>(x)] = Combine(part.subtract, row.values[static_cast<size_t>(x)], -_limit);
+    });
+  }
 
   // Where the row at height y crosses a box of that half size with round corners of radius r
   // around `centre`; false when it misses it.
@@ -241,6 +309,24 @@ class ShapeRaster {
     return true;
   }
 
+  // Where the row at height y comes within r of the segment from p to q (a little more: the
+  // piece of the segment inside the band, widened by r); false when it does not.
+  static bool SegmentRow(glm::vec2 p, glm::vec2 q, float r, float y, float& x0, float& x1) {
+    if (std::min(p.y, q.y) > y + r || std::max(p.y, q.y) < y - r) return false;
+    float t0 = 0.f, t1 = 1.f;
+    const float dy = q.y - p.y;
+    if (dy != 0.f) {
+      const float ta = (y - r - p.y) / dy, tb = (y + r - p.y) / dy;
+      t0 = std::max(std::min(ta, tb), 0.f);
+      t1 = std::min(std::max(ta, tb), 1.f);
+      if (t0 > t1) return false;
+    }
+    const float xa = p.x + (q.x - p.x) * t0, xb = p.x + (q.x - p.x) * t1;
+    x0 = std::min(xa, xb) - r;
+    x1 = std::max(xa, xb) + r;
+    return true;
+  }
+
   // The pixels whose centres lie in [x0, x1], clamped to the row; false when there are none.
   bool Columns(float x0, float x1, int& i0, int& i1) const {
     const float last = static_cast<float>(_pixels.x - 1);
@@ -252,63 +338,80 @@ class ShapeRaster {
     return true;
   }
 
-  void Apply(const Part& part, float& d, float pd) const {
-    d = part.subtract ? std::max(d, -pd) : std::min(d, pd);
-  }
-
-  // The span of the row where the part has to be evaluated ([e0, e1]) and, inside it, a span
-  // ([i0, i1]) that is either deep inside the part (`fill`) or out of its reach (a ring's hole).
-  void AddPart(const Part& part, float py, std::vector<float>& row, std::vector<uint32_t>& edges) const {
+  void AddPart(const Part& part, float py, Row& row) const {
     float x0 = 0.f, x1 = 0.f;
     int e0 = 0, e1 = -1, i0 = 0, i1 = -1;
-    bool fill = false;
     switch (part.kind) {
       case ShapePart::Kind::Box:
       case ShapePart::Kind::Circle: {
+        // A circle is a box with corners as round as it is wide.
         const bool box = part.kind == ShapePart::Kind::Box;
         const glm::vec2 centre = box ? part.centre : part.a;
         const glm::vec2 half = box ? part.half : glm::vec2(part.radius);
         if (!RoundBoxRow(centre, half + _reach, part.radius + _reach, py, x0, x1) || !Columns(x0, x1, e0, e1)) return;
-        if (RoundBoxRow(centre, half - _reach, part.radius - _reach, py, x0, x1)) fill = Columns(x0, x1, i0, i1);
-        break;
+        if (!RoundBoxRow(centre, half - _reach, part.radius - _reach, py, x0, x1) || !Columns(x0, x1, i0, i1))
+          return Evaluate(part, row, e0, e1, py);
+        Evaluate(part, row, e0, i0 - 1, py);
+        Deep(part, row, i0, i1);
+        return Evaluate(part, row, i1 + 1, e1, py);
       }
       case ShapePart::Kind::Ring: {
         const float outer = part.radius + part.halfWidth + _reach;
         if (!RoundBoxRow(part.a, glm::vec2(outer), outer, py, x0, x1) || !Columns(x0, x1, e0, e1)) return;
+        // The hole, out of reach, is left alone.
         const float hole = part.radius - part.halfWidth - _reach;
-        if (hole > 0.f && RoundBoxRow(part.a, glm::vec2(hole), hole, py, x0, x1)) Columns(x0, x1, i0, i1);
-        break;
+        if (hole <= 0.f || !RoundBoxRow(part.a, glm::vec2(hole), hole, py, x0, x1) || !Columns(x0, x1, i0, i1))
+          return Evaluate(part, row, e0, e1, py);
+        Evaluate(part, row, e0, i0 - 1, py);
+        return Evaluate(part, row, i1 + 1, e1, py);
       }
       case ShapePart::Kind::Segment:
-      case ShapePart::Kind::Polygon:
-        if (py < part.lo.y || py > part.hi.y || !Columns(part.lo.x, part.hi.x, e0, e1)) return;
-        break;
+        if (SegmentRow(part.a, part.b, part.halfWidth + _reach, py, x0, x1) && Columns(x0, x1, e0, e1))
+          Evaluate(part, row, e0, e1, py);
+        return;
+      case ShapePart::Kind::Polygon: return AddPolygon(part, py, row);
     }
-    if (part.kind == ShapePart::Kind::Polygon) {
-      // Only edges that come within reach of the row can be nearest, and every edge that crosses
-      // the row is among them, so the inside test sees all it needs.
-      edges.clear();
-      const size_t n = part.points.size();
-      for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        const float lo = std::min(part.points[i].y, part.points[j].y), hi = std::max(part.points[i].y, part.points[j].y);
-        if (py >= lo - _reach && py <= hi + _reach) edges.push_back(static_cast<uint32_t>(i));
-      }
-      if (edges.empty()) return;
+  }
+
+  // Only edges within reach of the row can be nearest to a pixel of it, and only near them is
+  // there anything to evaluate; between them a pixel is out of reach of every edge, so plainly
+  // inside (deep) or outside (left alone), as the crossings of the row to its right say.
+  void AddPolygon(const Part& part, float py, Row& row) const {
+    const std::vector<glm::vec2>& v = part.points;
+    const size_t n = v.size();
+    row.edges.clear();
+    row.spans.clear();
+    row.crossings.clear();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+      float x0 = 0.f, x1 = 0.f;
+      if (!SegmentRow(v[i], v[j], _reach, py, x0, x1)) continue;
+      row.edges.push_back(static_cast<uint32_t>(i));
+      int c0 = 0, c1 = -1;
+      if (Columns(x0, x1, c0, c1)) row.spans.emplace_back(c0, c1);
+      // The same crossing rule as the distance's inside test.
+      if ((py >= v[i].y) != (py >= v[j].y))
+        row.crossings.push_back(v[i].x + (py - v[i].y) * (v[j].x - v[i].x) / (v[j].y - v[i].y));
     }
-    // Deep inside, a part's clamped distance is -limit whether it adds or cuts.
-    auto evaluate = [&](int from, int to) {
-      for (int x = from; x <= to; ++x) {
-        const glm::vec2 p((static_cast<float>(x) + 0.5f) * _step.x, py);
-        Apply(part, row[static_cast<size_t>(x)], PartDistance(part, p, edges));
-      }
+    if (row.edges.empty()) return;
+    std::sort(row.spans.begin(), row.spans.end());
+    int next = 0;  // the first column not yet handled
+    auto gap = [&](int a, int b) {
+      if (a > b) return;
+      const float centre = (static_cast<float>(a) + 0.5f) * _step.x;
+      size_t right = 0;
+      for (float c : row.crossings) right += c > centre;
+      if (right % 2 == 1) Deep(part, row, a, b);
     };
-    i0 = std::max(i0, e0);
-    i1 = std::min(i1, e1);
-    if (i0 > i1) return evaluate(e0, e1);
-    evaluate(e0, i0 - 1);
-    if (fill)
-      for (int x = i0; x <= i1; ++x) Apply(part, row[static_cast<size_t>(x)], -_limit);
-    evaluate(i1 + 1, e1);
+    for (size_t k = 0; k < row.spans.size();) {
+      int a = row.spans[k].first, b = row.spans[k].second;
+      for (++k; k < row.spans.size() && row.spans[k].first <= b + 1; ++k) b = std::max(b, row.spans[k].second);
+      a = std::max(a, next);
+      if (a > b) continue;
+      gap(next, a - 1);
+      Evaluate(part, row, a, b, py);
+      next = b + 1;
+    }
+    gap(next, _pixels.x - 1);
   }
 
   float PartDistance(const Part& part, glm::vec2 p, const std::vector<uint32_t>& edges) const {
@@ -330,7 +433,7 @@ class ShapeRaster {
 
   // As the whole-polygon distance, over the edges near the row; the first corner counts only when
   // one of its edges is near (otherwise it is out of reach and cannot be nearest).
-  float PolygonDistance(const Part& part, glm::vec2 p, const std::vector<uint32_t>& edges) const {
+  static float PolygonDistance(const Part& part, glm::vec2 p, const std::vector<uint32_t>& edges) {
     const std::vector<glm::vec2>& v = part.points;
     const size_t n = v.size();
     float d = std::numeric_limits<float>::max();

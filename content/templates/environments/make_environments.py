@@ -133,19 +133,24 @@ def scroller(chunk):
     return {"name": "Scroller", "components": [{"type": "ClipPlayer", "clips": ["ScenerySlide"], "playAutomatically": True}],
             "children": [{"name": f"Chunk{i}", "include": chunk, "position": [0, 0, -CH + i * CH]} for i in range(NCH)]}
 
-def curtain(name, color, size, speed, rate, life, interval, isOpen, box, pos, rot, gravity, drag=0.0):
-    """A weather curtain: one particle system around the route ahead of the camera. The particles
-    fade in and out over their life, so the curtain has no hard edges where it starts and ends."""
+def layer(name, color, size, speed, rate, life, box, pos, rot, gravity, drag=0.0):
+    """One particle layer of a weather curtain, fading in and out over its life so the curtain has
+    no hard edges where it starts and ends."""
     fade = {"keys": [{"time": 0, "color": "#FFFFFF00"}, {"time": 0.15, "color": "#FFFFFFFF"},
                      {"time": 0.8, "color": "#FFFFFFFF"}, {"time": 1, "color": "#FFFFFF00"}]}
-    return {"name": name, "components": [{"type": "OpenDoor", "systems": [f"Scenery/{name}/Particles"], "interval": interval, "isOpen": isOpen}],
-            "children": [{"name": "Particles", "position": list(pos), "rotation": list(rot), "components": [{
-                "type": "ParticleSystem", "playOnAwake": False, "looping": True, "duration": 5, "prewarm": False,
-                "startLifetime": {"min": round(life * 0.8, 3), "max": life}, "startSpeed": {"min": round(speed * 0.8, 3), "max": speed},
-                "startSize": {"min": size[0], "max": size[1]}, "startColor": {"min": color[0], "max": color[1]},
-                "colorOverLifetime": fade, "rateOverTime": rate, "maxParticles": int(rate * life * 1.2),
-                "simulationSpace": "World", "gravityModifier": gravity, "drag": drag,
-                "shape": {"type": "Box", "boxSize": list(box)}}]}]}
+    return {"name": name, "position": list(pos), "rotation": list(rot), "components": [{
+        "type": "ParticleSystem", "playOnAwake": False, "looping": True, "duration": 5, "prewarm": False,
+        "startLifetime": {"min": round(life * 0.8, 3), "max": life}, "startSpeed": {"min": round(speed * 0.8, 3), "max": speed},
+        "startSize": {"min": size[0], "max": size[1]}, "startColor": {"min": color[0], "max": color[1]},
+        "colorOverLifetime": fade, "rateOverTime": rate, "maxParticles": int(rate * life * 1.2),
+        "simulationSpace": "World", "gravityModifier": gravity, "drag": drag,
+        "shape": {"type": "Box", "boxSize": list(box)}}]}
+
+def curtain(name, interval, isOpen, layers):
+    """A weather curtain: a far layer that fills the route ahead and a near one whose few big
+    particles sweep past the camera, switched together by the curtain's timer."""
+    return {"name": name, "components": [{"type": "OpenDoor", "systems": [f"Scenery/{name}/{l['name']}" for l in layers],
+                                          "interval": interval, "isOpen": isOpen}], "children": layers}
 
 def write_scene(path, sky, fog, sun, sea, chunk, curtainNode):
     d = json.load(open(path))
@@ -162,16 +167,23 @@ write_scene(f'{C}/scenes/EnvCoast.json', "CoastSky",
             {"ambientColor": "#A9C9E6", "ambientIntensity": 0.4, "fog": True, "fogMode": "Linear", "fogColor": "#CBE8F8", "fogStart": 260, "fogEnd": 1150},
             {"name": "Sun", "rotation": [48, -35, 0], "components": [{"type": "Light", "lightType": "Directional", "color": "#FFF2D8", "intensity": 1.15, "shadows": "Soft", "shadowStrength": 0.55}]},
             mesh("Sea", [part("plane", [4000, 1, 3000], "#1E6AA8", [0, 0, 0])], pos=(0, SURFACE, 700)),
-            # Rain: bright drops driven at the plane and down, so they streak past the camera.
-            "CoastChunk", curtain("RainShower", ["#7F9CB8E0", "#DCE8F4FF"], (0.22, 0.4), 34, 620, 1.5, 12, True,
-                                  box=(56, 30, 40), pos=(0, 14, 58), rot=(30, 180, 0), gravity=0.6))
+            # Rain: pale drops driven at the plane and down; the near ones are big enough to read as
+            # drops on the reduced scene buffer.
+            "CoastChunk", curtain("RainShower", 12, True, [
+                layer("Particles", ["#C4D6E6D0", "#F0F6FCFF"], (0.3, 0.5), 34, 520, 1.5,
+                      box=(56, 30, 40), pos=(0, 14, 58), rot=(30, 180, 0), gravity=0.6),
+                layer("NearDrops", ["#D8E6F2C0", "#FFFFFFF0"], (0.14, 0.24), 22, 160, 1.1,
+                      box=(26, 16, 10), pos=(0, 12, 10), rot=(35, 180, 0), gravity=0.6)]))
 write_scene(f'{C}/scenes/EnvCanyon.json', "CanyonSky",
             {"ambientColor": "#C9D6E8", "ambientIntensity": 0.6, "fog": True, "fogMode": "Linear", "fogColor": "#E4EAF0", "fogStart": 140, "fogEnd": 820},
             {"name": "Sun", "rotation": [30, 115, 0], "components": [{"type": "Light", "lightType": "Directional", "color": "#FFF0E0", "intensity": 1.05, "shadows": "Soft", "shadowStrength": 0.6}]},
             mesh("Snowfield", [part("plane", [4000, 1, 3000], "#E9EEF3", [0, 0, 0])], pos=(0, SURFACE, 700)),
             # Snow: big soft flakes that drift down and towards the plane, slowed by the air.
-            "CanyonChunk", curtain("Snowfall", ["#F2F6FFD0", "#FFFFFFFF"], (0.28, 0.55), 16, 260, 3.4, 10, False,
-                                   box=(64, 34, 50), pos=(0, 16, 60), rot=(18, 180, 0), gravity=0.08, drag=0.25))
+            "CanyonChunk", curtain("Snowfall", 10, False, [
+                layer("Particles", ["#F2F6FFD0", "#FFFFFFFF"], (0.3, 0.6), 16, 260, 3.4,
+                      box=(64, 34, 50), pos=(0, 16, 60), rot=(18, 180, 0), gravity=0.08, drag=0.25),
+                layer("NearFlakes", ["#FFFFFFB0", "#FFFFFFF0"], (0.12, 0.22), 12, 70, 2.2,
+                      box=(28, 18, 12), pos=(0, 13, 12), rot=(25, 180, 0), gravity=0.08, drag=0.25)]))
 
 # Clouds: the puff rushes towards the camera while the cloud drifts on the wind.
 for name, scale in (("CloudSmall", 2.2), ("CloudLarge", 2.8)):

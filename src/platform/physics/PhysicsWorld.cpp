@@ -491,6 +491,9 @@ struct PhysicsWorld::Impl {
     for (BodyRecord* b : spareBodies) delete b;
   }
 
+  // Parts a reserved body record has room for: the most a unit has (a thrown piece has a few).
+  static constexpr size_t kSparePartRoom = 32;
+
   ColliderRecord* NewCollider() {
     if (spareColliders.empty()) return new ColliderRecord();
     ColliderRecord* r = spareColliders.back();
@@ -505,9 +508,19 @@ struct PhysicsWorld::Impl {
     spareColliders.push_back(r);
   }
 
-  BodyRecord* NewBody() {
+  // A spare record with room for this many parts if there is one (the last one given back
+  // otherwise), so that a unit of many parts does not take over a thrown piece's small list.
+  BodyRecord* NewBody(size_t parts) {
     if (spareBodies.empty()) return new BodyRecord();
-    BodyRecord* b = spareBodies.back();
+    size_t pick = spareBodies.size() - 1;
+    for (size_t i = spareBodies.size(); i-- > 0;) {
+      if (spareBodies[i]->colliders.capacity() >= parts) {
+        pick = i;
+        break;
+      }
+    }
+    BodyRecord* b = spareBodies[pick];
+    spareBodies[pick] = spareBodies.back();
     spareBodies.pop_back();
     return b;
   }
@@ -542,7 +555,10 @@ struct PhysicsWorld::Impl {
     spareColliders.reserve(spareColliders.size() + colliders);
     spareBodies.reserve(spareBodies.size() + bodyCount);
     while (spareColliders.size() < colliders) spareColliders.push_back(new ColliderRecord());
-    while (spareBodies.size() < bodyCount) spareBodies.push_back(new BodyRecord());
+    while (spareBodies.size() < bodyCount) {
+      spareBodies.push_back(new BodyRecord());
+      spareBodies.back()->colliders.reserve(kSparePartRoom);
+    }
     bodyByNode.Reserve(liveBodies);
     // Bullet's blocks for that many objects, shapes, broadphase entries and tree nodes: made once
     // and given back, they wait in the block lists. The objects pair with nothing while they are in.
@@ -939,7 +955,11 @@ struct PhysicsWorld::Impl {
       Log::Error("node '" + n->Path() + "' already has a rigid body; the second one is ignored (remove it)");
       return;
     }
-    BodyRecord* b = NewBody();
+    // The colliders below: the body's parts to come, placed again further down.
+    colliderScratch.clear();
+    n->GetComponentsInChildren<Collider>(colliderScratch, false);
+    BodyRecord* b = NewBody(colliderScratch.size());
+    b->colliders.reserve(colliderScratch.size());
     b->component = &rb;
     b->node = n;
     b->kinematic = rb.IsKinematic();
@@ -958,8 +978,6 @@ struct PhysicsWorld::Impl {
     bodyByNode.Insert(n, b);
     Access::Record(rb) = b;
     // The colliders below that now belong to this body are placed again.
-    colliderScratch.clear();
-    n->GetComponentsInChildren<Collider>(colliderScratch, false);
     for (Collider* c : colliderScratch) {
       ColliderRecord* r = Access::Record(*c);
       if (!r || r->state == State::Offline || r->state == State::Pending) continue;

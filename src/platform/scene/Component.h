@@ -59,7 +59,10 @@ class Component : public Object {
   // After the frame was rendered.
   virtual void OnAfterRender() {}
 
-  enum Hook : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAfterRender = 8 };
+  enum Hook : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAfterRender = 8, kLayoutPart = 16 };
+  // kLayoutPart is no per-frame hook: it marks a class that the interface's layout pass works on
+  // (a class says so with `static constexpr bool kTakesPartInLayout = true;`), so that the pass
+  // can pass by the trees that hold none (see Node::MayHoldLayout).
 
  public:
   // Components are made by Node::AddComponent; derived classes write `using Component::Component;`
@@ -95,6 +98,9 @@ constexpr uint8_t HooksOf() {
   if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) h |= Component::kUpdate;
   if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) h |= Component::kLateUpdate;
   if constexpr (!std::is_same_v<decltype(&T::OnAfterRender), void (Component::*)()>) h |= Component::kAfterRender;
+  if constexpr (requires { T::kTakesPartInLayout; }) {
+    if (T::kTakesPartInLayout) h |= Component::kLayoutPart;
+  }
   return h;
 }
 

@@ -71,6 +71,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
   }
   MarkDirty();
   MarkSettleChanged();
+  PassLayoutUp();
   GetRuntime().PropagateActive(this);
 }
 
@@ -137,6 +138,11 @@ void Node::SetActive(bool active) {
 }
 
 // ---- transform ------------------------------------------------------------------------------------
+
+void Node::PassLayoutUp() {
+  if (!_mayHoldLayout) return;
+  for (Node* p = _parent; p && !p->_mayHoldLayout; p = p->_parent) p->_mayHoldLayout = true;
+}
 
 void Node::MarkSettleChanged() {
   // Raised here even when it already is: a node just put under a new parent brings its flag along,

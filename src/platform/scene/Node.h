@@ -110,6 +110,9 @@ class Node final : public Object {
   bool SettleChanged() const { return _settleChanged; }
   void MarkSettleChanged();
   void ClearSettleChanged() { _settleChanged = false; }
+  // False when no component that takes part in interface layout (Component::kLayoutPart) was ever
+  // on this node or below it; the layout pass passes by such trees. Once true it stays true.
+  bool MayHoldLayout() const { return _mayHoldLayout; }
 
   // ---- components -----------------------------------------------------------------------------
   template <class T, class... A>
@@ -127,6 +130,9 @@ class Node final : public Object {
   template <class T>
   T* GetComponentInParent() const;
   const std::vector<Component*>& Components() const { return _components; }
+  // Counts every component added to or taken from this node, so that a component can keep what it
+  // found on a node for as long as the node's list stays as it was.
+  uint32_t ComponentEdits() const { return _componentEdits; }
 
   // Takes ownership of a component made outside AddComponent (the content reader's factories).
   Component* AttachComponent(Component* c, uint8_t hooks);
@@ -136,6 +142,8 @@ class Node final : public Object {
   friend class Scene;
   Node(Runtime& runtime, std::string name);
   void MarkDirty();
+  // Raises MayHoldLayout on this node's ancestors when it holds layout itself.
+  void PassLayoutUp();
   void SetSceneRecursive(Scene* scene);
   void UpdateWorld() const;
 
@@ -150,6 +158,8 @@ class Node final : public Object {
   bool _activeInHierarchy = false;
   bool _keepAlive = false;
   bool _settleChanged = true;
+  bool _mayHoldLayout = false;
+  uint32_t _componentEdits = 0;
 
   glm::vec3 _localPosition{0.f};
   glm::quat _localRotation{1.f, 0.f, 0.f, 0.f};

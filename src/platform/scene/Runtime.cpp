@@ -286,7 +286,12 @@ void Runtime::RegisterComponent(Component* c, uint8_t hooks) {
   c->_classNumber = ComponentClassNumber(typeid(*c));
   Node* n = c->_node;
   n->_components.push_back(c);
+  ++n->_componentEdits;
   n->MarkSettleChanged();
+  if (hooks & Component::kLayoutPart) {
+    n->_mayHoldLayout = true;
+    n->PassLayoutUp();
+  }
   SyncComponent(c);
 }
 
@@ -483,6 +488,7 @@ void Runtime::DestroyComponentNow(Component* c) {
   auto& list = c->_node->_components;
   auto it = std::find(list.begin(), list.end(), c);
   if (it != list.end()) list.erase(it);
+  ++c->_node->_componentEdits;
   c->_node->MarkSettleChanged();
   delete c;
 }

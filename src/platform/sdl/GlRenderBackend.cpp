@@ -72,6 +72,8 @@ struct DrawGroup {
   std::vector<glm::mat4> instances;
   size_t firstInstance = 0;
   const Mesh* source = nullptr;  // the model's mesh, for the covering test of a screen camera
+  const Renderer* firstRenderer = nullptr;
+  float firstDistance = 0.f;
 };
 
 struct GroupKey {
@@ -608,12 +610,16 @@ struct GlRenderBackend::Impl {
     const glm::vec3 eye = camera.GetNode().Position();
     currentViewProj = viewProj;
     const RenderEnvironment& env = world.Environment();
-    const bool hasOutlines = target.stencil && !world.Outlines().empty();
+    const bool mayOutline = target.stencil && !world.Outlines().empty();
 
     LightSetup lights = ChooseLights(world, eye);
     world.CollectVisible(camera, visible);
-    BuildItems(camera, eye, lights, hasOutlines, target.size);
-    if (hasOutlines) GatherOutlines(world);
+    BuildItems(camera, eye, lights, mayOutline, target.size);
+    outlines.clear();
+    if (mayOutline) GatherOutlines(world);
+    // Only outlines round something this camera sees use its stencil: a camera that sees none of
+    // the outlined meshes (the interface camera over a scene buffer) draws as if there were none.
+    const bool hasOutlines = !outlines.empty();
     std::sort(groups.begin(), groups.end(), [](const DrawGroup& a, const DrawGroup& b) {
       return a.queue != b.queue ? a.queue < b.queue : a.order < b.order;
     });
@@ -628,10 +634,18 @@ struct GlRenderBackend::Impl {
     if (!target.texture && !hasOutlines &&
         (camera.clearFlags == CameraClear::DepthOnly || camera.clearFlags == CameraClear::Nothing)) {
       for (size_t i = 0; i < groups.size() && !coveredByFirst; ++i) {
-        if (!CoversView(groups[i], viewProj)) continue;
+        if (!CoversView(groups[i], viewProj, target.size)) continue;
         std::rotate(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(i), groups.begin() + static_cast<std::ptrdiff_t>(i) + 1);
         coveredByFirst = true;
       }
+    }
+    if (std::getenv("CG_GL_GROUPS") && target.texture && frame % 200 == 0) {
+      std::fprintf(stderr, "camera %s: %zu groups %zu blended\n", camera.GetNode().Name().c_str(), groups.size(), blended.size());
+      for (auto& g : groups) std::fprintf(stderr, "   group %s tris %u x%zu = %zu  mat %s full %u node %s dist %.1f ext %.1f\n", g.source ? "" : "?", g.mesh->subMeshes[g.subMesh].indexCount / 3, g.instances.size(), g.mesh->subMeshes[g.subMesh].indexCount / 3 * g.instances.size(), g.material ? g.material->name.c_str() : "-", g.source ? (unsigned)(g.source->Indices().size()/3) : 0u, g.firstRenderer->GetNode().Name().c_str(), g.firstDistance, glm::length(g.firstRenderer->WorldBounds().extents));
+    }
+    if (std::getenv("CG_GL_PHASES") && !target.texture && !coveredByFirst && frame % 30 == 0) {
+      std::fprintf(stderr, "no cover: outlines %d clear %d groups %zu blended %zu\n", (int)hasOutlines, (int)camera.clearFlags, groups.size(), blended.size());
+      for (auto& g : groups) std::fprintf(stderr, "   group prog %d inst %zu mat %s q %d src %p\n", (int)g.program, g.instances.size(), g.material ? g.material->name.c_str() : "-", g.queue, (const void*)g.source);
     }
     if (!coveredByFirst) {
       if (screenClearPending) ClearScreen(camera.clearFlags == CameraClear::Nothing);
@@ -727,9 +741,12 @@ struct GlRenderBackend::Impl {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
-  // Whether the group is one opaque unlit quad that, seen through viewProj, covers the whole view
-  // with every corner between the near and far planes (so that nothing of it is clipped).
-  static bool CoversView(const DrawGroup& g, const glm::mat4& viewProj) {
+  // Whether the group is one opaque unlit quad that, seen through viewProj, covers every pixel of
+  // a view of `pixels` with every corner between the near and far planes (so that nothing of it is
+  // clipped). A quad made to fill the view exactly lands a rounding error inside or outside its
+  // edges, so what must be covered is the view less a quarter pixel at each edge: every pixel's
+  // centre then lies well inside the quad.
+  static bool CoversView(const DrawGroup& g, const glm::mat4& viewProj, glm::ivec2 pixels) {
     if (g.instances.size() != 1 || !g.source || g.program != ProgramKind::Unlit || !g.material) return false;
     if (g.material->renderQueue >= kRenderQueueTransparent || g.material->MainColor().a < 1.f) return false;
     const Mesh& mesh = *g.source;
@@ -749,9 +766,10 @@ struct GlRenderBackend::Impl {
     };
     const std::vector<uint32_t>& ix = mesh.Indices();
     // Corners, edge middles and the centre of the view, each inside one of the two triangles.
+    const glm::vec2 inset = 0.5f / glm::vec2(glm::max(pixels, glm::ivec2(1)));
     for (float x : {-1.f, 0.f, 1.f})
       for (float y : {-1.f, 0.f, 1.f}) {
-        const glm::vec2 q(x, y);
+        const glm::vec2 q(x * (1.f - inset.x), y * (1.f - inset.y));
         if (!inTriangle(q, ix[0], ix[1], ix[2]) && !inTriangle(q, ix[3], ix[4], ix[5])) return false;
       }
     return true;
@@ -929,6 +947,8 @@ struct GlRenderBackend::Impl {
                 g.queue = queue;
                 g.order = groups.size();
                 g.source = source.get();
+                g.firstRenderer = r;
+                g.firstDistance = v.distance;
                 groups.push_back(std::move(g));
               }
               groups[it->second].instances.push_back(model);
@@ -1516,7 +1536,20 @@ void GlRenderBackend::Detach(RenderWorld&) {
 }
 
 void GlRenderBackend::RenderFrame(RenderWorld& world, std::span<Camera* const> cameras) {
+  static const bool kProbe = std::getenv("CG_GL_SPLIT") != nullptr;
+  static double inside = 0, outside = 0, last = 0;
+  static int n = 0;
+  auto now = [] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+  const double t0 = now();
+  if (last > 0) outside += t0 - last;
   _impl->DrawFrame(world, cameras, _impl->settings.present);
+  last = now();
+  inside += last - t0;
+  if (kProbe && ++n == 120) {
+    std::fprintf(stderr, "frame split ms: render %.2f other %.2f\n", inside / n, outside / n);
+    inside = outside = 0;
+    n = 0;
+  }
 }
 
 void GlRenderBackend::RenderCamera(RenderWorld& world, Camera& camera) {

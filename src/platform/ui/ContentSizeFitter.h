@@ -11,6 +11,7 @@ class Reflector;
 class ContentSizeFitter final : public Component {
  public:
   using Component::Component;
+  static constexpr bool kTakesPartInLayout = true;
 
   enum class FitMode : uint8_t { Unconstrained, MinSize, PreferredSize };
 

@@ -30,6 +30,7 @@ LayoutSizes LayoutSizesOf(const Node& node, int axis);
 
 class LayoutGroup : public Component {
  public:
+  static constexpr bool kTakesPartInLayout = true;
   struct Padding {
     static void Reflect(Reflector<Padding>& r);
     float left = 0.f;

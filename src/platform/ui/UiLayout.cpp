@@ -9,9 +9,10 @@ namespace cg {
 
 namespace {
 
+// Trees that never held a layout group or a content-size fitter have nothing to lay out.
 void Calculate(Node& n, int axis) {
   for (Node* c : n.Children()) {
-    if (c->ActiveSelf()) Calculate(*c, axis);
+    if (c->ActiveSelf() && c->MayHoldLayout()) Calculate(*c, axis);
   }
   for (Component* c : n.Components()) {
     if (auto* g = CastComponent<LayoutGroup>(c); g && g->Enabled()) g->CalculateAxis(axis);
@@ -32,14 +33,14 @@ void Set(Node& n, int axis) {
     if (auto* g = CastComponent<LayoutGroup>(c); g && g->Enabled()) g->SetAxis(axis);
   }
   for (Node* c : n.Children()) {
-    if (c->ActiveSelf()) Set(*c, axis);
+    if (c->ActiveSelf() && c->MayHoldLayout()) Set(*c, axis);
   }
 }
 
 }  // namespace
 
 void UiLayout::RebuildImmediate(Node& root) {
-  if (!root.ActiveInHierarchy()) return;
+  if (!root.ActiveInHierarchy() || !root.MayHoldLayout()) return;
   for (int axis = 0; axis < 2; ++axis) {
     Calculate(root, axis);
     Set(root, axis);

@@ -51,7 +51,13 @@ UiRect& CreateUiNode(Runtime& runtime, std::string name, Node* parent) {
 UiRect* UiRect::ParentRect() const {
   if (_canvasRoot) return nullptr;
   Node* p = GetNode().Parent();
-  return p ? p->GetComponent<UiRect>() : nullptr;
+  if (!p) return nullptr;
+  if (p->Id().generation != _parentRectOf || p->ComponentEdits() != _parentRectEdits) {
+    _parentRect = p->GetComponent<UiRect>();
+    _parentRectOf = p->Id().generation;
+    _parentRectEdits = p->ComponentEdits();
+  }
+  return _parentRect;
 }
 
 glm::vec2 UiRect::Size() const {

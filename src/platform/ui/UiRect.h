@@ -132,6 +132,11 @@ class UiRect final : public Component {
   bool _canvasRoot = false;
   glm::vec2 _rootSize{0.f};
   mutable glm::vec2 _handedSize{0.f};
+  // The parent's rect as last found, asked at every step of every climb to the canvas; good while
+  // the parent is the same node (by identity, never reused) with the same components.
+  mutable UiRect* _parentRect = nullptr;
+  mutable uint64_t _parentRectOf = 0;  // the parent node's generation
+  mutable uint32_t _parentRectEdits = 0;
 };
 
 // The node's rect, added when it has none.
