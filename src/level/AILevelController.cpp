@@ -141,6 +141,7 @@ void AILevelController::PreloadPlanes() {
       enemy->SetActive(false);
       host->AddToGarbage(enemy);
       planes.emplace_back(enemy);
+      PrepareThrownBodies(*enemy);
       _colliders.clear();
       enemy->GetComponentsInChildren(_colliders, true);
       colliders += _colliders.size();
@@ -150,6 +151,19 @@ void AILevelController::PreloadPlanes() {
   // physics world makes room now rather than in the middle of the fight.
   PhysicsWorld::Of(GetRuntime()).Reserve(colliders, colliders);
   _preloadedFor = level;
+}
+
+void AILevelController::PrepareThrownBodies(Node& enemy) {
+  EnemyObject* unit = enemy.GetComponent<EnemyObject>();
+  if (!unit) return;
+  const auto prepare = [](Node* piece) {
+    if (!piece || piece->GetComponent<RigidBody>()) return;
+    piece->AddComponent<RigidBody>()->SetEnabled(false);
+  };
+  // Figures are not thrown (a gunner's ragdoll has bodies of its own); every other part may be.
+  for (const auto& part : unit->myDestruct)
+    if (!part.IsHuman()) prepare(part.obj.Get());
+  for (const auto& piece : unit->otherDetachableObjects) prepare(piece.Get());
 }
 
 void AILevelController::StartAILogic() {
@@ -337,6 +351,8 @@ void AILevelController::ThrowRigidbody(const glm::vec3& detachVector, const glm:
   RigidBody* body = object->GetComponent<RigidBody>();
   if (!body) {
     body = object->AddComponent<RigidBody>();
+  } else if (!body->Enabled()) {
+    body->SetEnabled(true);  // made switched off with its unit (PrepareThrownBodies)
   } else if (body->IsKinematic()) {
     // A unit rides the world root on a kinematic body; thrown, it falls like any new body.
     body->SetKinematic(false);

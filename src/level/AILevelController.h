@@ -122,6 +122,9 @@ class AILevelController final : public Component {
   const LevelData* _preloadedFor = nullptr;
   std::vector<RigidBody*> _bodies;       // scratch of the ragdoll push
   std::vector<MeshCollider*> _meshes;    // scratch of a part being thrown off
+  // Gives each piece of a preloaded unit that can be thrown off its rigid body now, switched off, so
+  // that a break-up in the fight only switches bodies on.
+  void PrepareThrownBodies(Node& enemy);
   std::vector<Collider*> _colliders;     // scratch of the preload's count
 };
 

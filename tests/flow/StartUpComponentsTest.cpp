@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace cg::flowtest {
 namespace {
 
@@ -45,6 +47,34 @@ TEST(GarbageManager, WithoutAManagerObjectsAreNotTrackedAndOneWarningSaysSo) {
   GarbageManager::Add(rt.CreateNode("B"));
   EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "no GarbageManager"));
+}
+
+TEST(GarbageManager, CompactingKeepsEachLiveObjectOnceInTheOrderItCameFirst) {
+  Runtime rt;
+  auto* manager = rt.CreateNode("Garbage")->AddComponent<GarbageManager>();
+  std::vector<Node*> nodes;
+  for (int i = 0; i < 40; ++i) nodes.push_back(rt.CreateNode("Piece"));
+  // Each registered once in a shuffled order, then again and again; one destroyed on the way.
+  std::vector<Node*> expected;
+  for (int i = 0; i < 40; ++i) {
+    Node* n = nodes[static_cast<size_t>(i * 7 % 40)];
+    GarbageManager::Add(n);
+    if (n != nodes[5]) expected.push_back(n);
+  }
+  int adds = 40;
+  for (int i = 0; adds < 300; ++i) {
+    if (i == 60) rt.DestroyImmediate(nodes[5]);
+    const size_t k = static_cast<size_t>((i * 11 + 3) % 40);
+    if (k == 5 && i >= 60) continue;
+    GarbageManager::Add(nodes[k]);
+    ++adds;
+  }
+  ASSERT_LT(manager->garbage.size(), 100u) << "a compaction ran at 256 entries";
+  ASSERT_GE(manager->garbage.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(manager->garbage[i].Get(), expected[i]);
+  }
 }
 
 TEST(GarbageManager, ObjectsBackInTheirPoolDoNotPileUpInTheRegister) {

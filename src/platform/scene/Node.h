@@ -181,7 +181,9 @@ namespace detail {
 
 // What casting a component of one class to T gives, by the class's number: the distance from the
 // component's address to its T part, or one of the two marks. Filled on first sight of each class
-// through the language's cast, whose answer depends on nothing but the two classes.
+// through the language's cast, whose answer depends on nothing but the two classes. The number is
+// given when the component is attached, fully built, so it names the class the component has for
+// the rest of its life.
 inline constexpr int32_t kCastNotSeen = INT32_MIN;
 inline constexpr int32_t kCastNone = INT32_MIN + 1;
 

@@ -47,6 +47,8 @@ CanvasDrawer::~CanvasDrawer() {
   DestroyProgram(_copyProgram);
   if (_vao) glDeleteVertexArrays(1, &_vao);
   if (_vbo) glDeleteBuffers(1, &_vbo);
+  if (_copyVao) glDeleteVertexArrays(1, &_copyVao);
+  if (_copyVbo) glDeleteBuffers(1, &_copyVbo);
   if (_atlas) glDeleteTextures(1, &_atlas);
 }
 
@@ -62,6 +64,13 @@ bool CanvasDrawer::Init(std::string* error) {
     glEnableVertexAttribArray(slot);
     glVertexAttribPointer(slot, size, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offset));
   };
+  attrib(0, 2, offsetof(Vertex, position));
+  attrib(1, 2, offsetof(Vertex, uv));
+  attrib(2, 4, offsetof(Vertex, color));
+  glGenVertexArrays(1, &_copyVao);
+  glGenBuffers(1, &_copyVbo);
+  glBindVertexArray(_copyVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _copyVbo);
   attrib(0, 2, offsetof(Vertex, position));
   attrib(1, 2, offsetof(Vertex, uv));
   attrib(2, 4, offsetof(Vertex, color));
@@ -185,6 +194,29 @@ bool CanvasDrawer::CoversScreen(const UiDrawList& list, glm::ivec2 screen) const
     if ((p.x != lo.x && p.x != hi.x) || (p.y != lo.y && p.y != hi.y)) return false;
   }
   return lo.x <= 0.f && lo.y <= 0.f && hi.x >= static_cast<float>(screen.x) && hi.y >= static_cast<float>(screen.y);
+}
+
+void CanvasDrawer::DrawCopy(uint32_t texture, const glm::vec2 (&pixels)[4], const glm::vec2 (&uvs)[4],
+                            const uint32_t (&indices)[6], glm::ivec2 screen) {
+  Vertex quad[6];
+  for (int i = 0; i < 6; ++i) quad[i] = {pixels[indices[i] & 3u], uvs[indices[i] & 3u], glm::vec4(1.f)};
+  glViewport(0, 0, screen.x, screen.y);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_BLEND);
+  glUseProgram(_copyProgram.id);
+  glUniform2f(_copyProgram[U::Screen], static_cast<float>(screen.x), static_cast<float>(screen.y));
+  glUniform1i(_copyProgram[U::MainTex], 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glBindVertexArray(_copyVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _copyVbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
 }
 
 void CanvasDrawer::Draw(const UiDrawList& list, glm::ivec2 screen, const ObjectTable& objects, uint64_t frame) {

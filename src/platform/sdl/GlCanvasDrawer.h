@@ -49,6 +49,13 @@ class CanvasDrawer {
   // buffer), so that nothing below it can show.
   bool CoversScreen(const UiDrawList& list, glm::ivec2 screen) const;
 
+  // Copies a texture onto the bound frame buffer (`screen` pixels) as it is: two triangles
+  // (`indices` into the four corners) with corners at `pixels` (origin bottom-left) and texture
+  // coordinates `uvs`, no blending, no depth. The cheapest way the rasteriser has to fill the
+  // screen with a picture (a scene buffer); the canvas's own vertex buffer is left alone.
+  void DrawCopy(uint32_t texture, const glm::vec2 (&pixels)[4], const glm::vec2 (&uvs)[4], const uint32_t (&indices)[6],
+                glm::ivec2 screen);
+
   const CanvasStats& Stats() const { return _stats; }
 
  private:
@@ -83,6 +90,7 @@ class CanvasDrawer {
   Program _texturedProgram;  // colour times a texture
   Program _copyProgram;      // the texture as it is: untinted opaque pictures (a scene buffer)
   uint32_t _vao = 0, _vbo = 0, _atlas = 0;
+  uint32_t _copyVao = 0, _copyVbo = 0;  // DrawCopy's six vertices
   std::vector<uint8_t> _atlasPixels;  // rows from the bottom up, as GL stores them
   int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
   int _dirtyMinY = 0, _dirtyMaxY = 0;  // rows to upload, [min, max)

@@ -478,7 +478,7 @@ struct GlRenderBackend::Impl {
     if (present) window.SwapBuffers();
     phase(3);
     if (kPhases && ++accFrames == 120) {
-      std::fprintf(stderr, "phases ms: targets %.2f screen %.2f canvas %.2f swap %.2f | draws %d tris %d inst %d casters %d shtris %d particles %d ui %d glyphs %d cover %d/%d\n", acc[0] / 120, acc[1] / 120, acc[2] / 120, acc[3] / 120, stats.drawCalls, stats.triangles, stats.instances, stats.shadowCasters, stats.shadowTriangles, stats.particles, stats.canvasBatches, stats.glyphs, stats.clearsSkipped, stats.depthlessCovers);
+      std::fprintf(stderr, "phases ms: targets %.2f screen %.2f canvas %.2f swap %.2f | draws %d tris %d inst %d casters %d shtris %d particles %d ui %d glyphs %d cover %d/%d copy %d\n", acc[0] / 120, acc[1] / 120, acc[2] / 120, acc[3] / 120, stats.drawCalls, stats.triangles, stats.instances, stats.shadowCasters, stats.shadowTriangles, stats.particles, stats.canvasBatches, stats.glyphs, stats.clearsSkipped, stats.depthlessCovers, stats.screenCopies);
       std::fill(acc, acc + 6, 0.0);
       accFrames = 0;
     }
@@ -679,6 +679,10 @@ struct GlRenderBackend::Impl {
     glCullFace(GL_BACK);
     for (const DrawGroup& g : groups) {
       const bool asClear = coveredByFirst && &g == &groups.front();
+      if (quadAlone && DrawCoverAsCopy(g, viewProj, target, targetModel)) {
+        stats.instances += 1;
+        continue;
+      }
       if (asClear) glDepthFunc(GL_ALWAYS);
       if (quadAlone) {
         glDisable(GL_DEPTH_TEST);
@@ -772,6 +776,45 @@ struct GlRenderBackend::Impl {
         const glm::vec2 q(x * (1.f - inset.x), y * (1.f - inset.y));
         if (!inTriangle(q, ix[0], ix[1], ix[2]) && !inTriangle(q, ix[3], ix[4], ix[5])) return false;
       }
+    return true;
+  }
+
+  // Draws the covering quad of a screen camera as a plain copy of its picture, when that gives the
+  // very same pixels: an untinted opaque picture on a quad facing the view squarely (all four
+  // corners at one depth, so that interpolating its texture coordinates across the screen is
+  // exact). The copy skips the perspective divide and the tint of the mesh program, which on a
+  // full screen is a large part of the software rasteriser's frame. False when it does not apply.
+  bool DrawCoverAsCopy(const DrawGroup& g, const glm::mat4& viewProj, const Target& target, const Texture* targetModel) {
+    const Material* m = g.material;
+    if (!m || !g.source || g.instances.size() != 1) return false;
+    const Color c = m->MainColor();
+    if (c.r < 1.f || c.g < 1.f || c.b < 1.f || c.a < 1.f) return false;
+    const std::shared_ptr<Texture> picture = m->MainTexture();
+    if (!picture || picture.get() == targetModel || picture->Kind() == TextureKind::Cube) return false;
+    const Mesh& mesh = *g.source;
+    if (mesh.Uvs().size() != 4 || mesh.Indices().size() != 6) return false;
+    for (const glm::vec4& vc : mesh.Colors())
+      if (vc.r < 1.f || vc.g < 1.f || vc.b < 1.f || vc.a < 1.f) return false;
+    const GLuint texture = MainTextureOf(m, targetModel, 0);
+    if (!texture || !textures.IsOpaque(picture.get())) return false;
+    const glm::mat4 toClip = viewProj * g.instances.front();
+    glm::vec2 pixels[4], uvs[4];
+    float w0 = 0.f;
+    for (int i = 0; i < 4; ++i) {
+      const glm::vec4 clip = toClip * glm::vec4(mesh.Positions()[static_cast<size_t>(i)], 1.f);
+      if (i == 0) w0 = clip.w;
+      if (!(clip.w > 1e-6f) || std::abs(clip.w - w0) > 1e-4f * w0) return false;
+      pixels[i] = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * glm::vec2(target.size);
+      uvs[i] = mesh.Uvs()[static_cast<size_t>(i)];
+    }
+    uint32_t indices[6];
+    for (int i = 0; i < 6; ++i) indices[i] = mesh.Indices()[static_cast<size_t>(i)];
+    canvas.DrawCopy(texture, pixels, uvs, indices, target.size);
+    boundProgram = 0;
+    boundMaterial = nullptr;
+    ++stats.drawCalls;
+    ++stats.screenCopies;
+    stats.triangles += 2;
     return true;
   }
 

@@ -77,6 +77,7 @@ struct GlFrameStats {
   int clears = 0;          // cameras that cleared their target
   int clearsSkipped = 0;   // screen cameras whose first quad covered the screen instead of a clear
   int depthlessCovers = 0; // of those, cameras that drew nothing else, so the quad left depth alone
+  int screenCopies = 0;    // of those, quads drawn as a plain copy of their picture
   int canvasBatches = 0;
   int canvasVertices = 0;
   int glyphs = 0;
