@@ -11,10 +11,14 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 namespace cg {
@@ -118,17 +122,19 @@ float ShapeSprite::Coverage(glm::vec2 point, glm::vec2 size, float pixel) const 
 }
 
 std::string ShapeSprite::Key(glm::ivec2 pixels) const {
-  // Shapes are few and small; the content description itself is the cache key.
-  std::string key = "shape:" + std::to_string(pixels.x) + "x" + std::to_string(pixels.y) + ":" +
-                    std::to_string(outline) + ":";
+  // Shapes are few and small; the content description itself is the cache key. Every image wakes
+  // through here, so the numbers are written by fmt (shortest exact form) on the stack rather
+  // than by std::to_string, which formats through printf.
+  fmt::memory_buffer key;
+  fmt::format_to(std::back_inserter(key), "shape:{}x{}:{}:", pixels.x, pixels.y, outline);
   for (const ShapePart& p : parts) {
-    key += std::to_string(static_cast<int>(p.kind)) + std::to_string(static_cast<int>(p.op)) + "," +
-           std::to_string(p.a.x) + "," + std::to_string(p.a.y) + "," + std::to_string(p.b.x) + "," +
-           std::to_string(p.b.y) + "," + std::to_string(p.radius) + "," + std::to_string(p.width);
-    for (glm::vec2 q : p.points) key += ";" + std::to_string(q.x) + "," + std::to_string(q.y);
-    key += "|";
+    fmt::format_to(std::back_inserter(key), "{}{},{},{},{},{},{},{}", static_cast<int>(p.kind), static_cast<int>(p.op),
+                   p.a.x, p.a.y, p.b.x, p.b.y, p.radius, p.width);
+    for (glm::vec2 q : p.points) fmt::format_to(std::back_inserter(key), ";{},{}", q.x, q.y);
+    key.push_back('|');
   }
-  return std::to_string(std::hash<std::string>{}(key)) + ":" + std::to_string(key.size());
+  const std::string_view text(key.data(), key.size());
+  return fmt::format("{}:{}", std::hash<std::string_view>{}(text), text.size());
 }
 
 namespace {

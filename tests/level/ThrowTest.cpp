@@ -77,6 +77,32 @@ TEST(Throw, ADetachedObjectLeavesItsParentWhereItIsAndIsThrown) {
   EXPECT_NEAR(glm::length(other->GetComponent<RigidBody>()->AngularVelocity()), 20.f / (1.f + 0.5f * kDt), 1e-2f);
 }
 
+TEST(Throw, APiecePreparedWithASwitchedOffBodyIsThrownWithThatBodyAsIfItWereNew) {
+  ThrowWorld w;
+  // Two pieces alike, one with the body the preload gives it, switched off, one without.
+  Node* prepared = w.Piece("Prepared");
+  prepared->SetPosition({0.f, 0.f, 0.f});
+  RigidBody* made = prepared->AddComponent<RigidBody>();
+  made->SetEnabled(false);
+  Node* fresh = w.Piece("Fresh");
+  fresh->SetPosition({0.f, 0.f, 20.f});
+  w.rt.Frame(kDt);
+  EXPECT_EQ(prepared->GetComponent<BoxCollider>()->AttachedRigidBody(), nullptr) << "off until thrown";
+
+  w.director->DetachObject({0.f, 0.f, 1.f}, {0.f, 0.f}, prepared, false, false);
+  w.director->DetachObject({0.f, 0.f, 1.f}, {0.f, 0.f}, fresh, false, false);
+  EXPECT_EQ(prepared->GetComponent<RigidBody>(), made) << "no second body";
+  EXPECT_TRUE(made->Enabled());
+  RigidBody* added = fresh->GetComponent<RigidBody>();
+  ASSERT_TRUE(added);
+  for (int i = 0; i < 10; ++i) w.rt.Frame(kDt);
+  EXPECT_EQ(prepared->GetComponent<BoxCollider>()->AttachedRigidBody(), made);
+  EXPECT_NEAR(made->Velocity().z, added->Velocity().z, 1e-5f);
+  EXPECT_NEAR(made->Velocity().y, added->Velocity().y, 1e-5f);
+  EXPECT_NEAR(prepared->Position().y, fresh->Position().y, 1e-5f) << "falls the same way";
+  EXPECT_GT(made->Velocity().z, 0.5f);
+}
+
 TEST(Throw, APartGlidesTheShorterTheLaterItIsThrownInABreakUp) {
   struct Case {
     double startedAgo;  // < 0: startTime 0 (no break-up)

@@ -50,7 +50,7 @@ class PhysicsReuseTest : public ::testing::Test {
 };
 
 TEST_F(PhysicsReuseTest, AUnitWhosePartSwingsEveryStepStillCarriesWhatRestsOnIt) {
-  // Part 0 is a floor; part 1 swings to and fro, so the unit is rebuilt in every step.
+  // The first piece is a floor; the second swings to and fro, so the unit is rebuilt in every step.
   Node* unit = Unit({0.f, 0.f, 0.f}, {{0.f, 0.f, 0.f}, {4.f, 0.f, 0.f}}, {3.f, 1.f, 3.f});
   Node* swinging = unit->Children()[1];
   RigidBody* crate = Crate({0.f, 2.f, 0.f});

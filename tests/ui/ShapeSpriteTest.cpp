@@ -193,6 +193,30 @@ TEST_F(Shapes, PixelsAreMadeWhenFirstReadAndNotBefore) {
   EXPECT_FLOAT_EQ(texture->GetPixel(0, 0).a, 0.f);
 }
 
+TEST_F(Shapes, OnePicturePerShapeAndSize) {
+  UiAssets assets;
+  const ShapeCase pill{"pill", {Box({0, 0}, {1, 1}, 0.5f)}, {200, 60}};
+  Sprite* first = Make(pill)->MakeSprite(assets, pill.size);
+  EXPECT_EQ(Make(pill)->MakeSprite(assets, pill.size), first);
+  struct Row {
+    const char* change;
+    ShapeCase shape;
+  };
+  const Row others[] = {
+      {"another size", {"pill", pill.parts, {200, 64}}},
+      {"an outline", {"pill", pill.parts, pill.size, 0.1f}},
+      {"cut instead of added", {"pill", {Box({0, 0}, {1, 1}, 0.5f, ShapePart::Op::Subtract)}, pill.size}},
+      {"a corner radius a millionth apart", {"pill", {Box({0, 0}, {1, 1}, 0.5000005f)}, pill.size}},
+      {"another kind", {"pill", {Circle({0, 0}, 0.5f)}, pill.size}},
+  };
+  for (const Row& row : others) {
+    SCOPED_TRACE(row.change);
+    Sprite* other = Make(row.shape)->MakeSprite(assets, row.shape.size);
+    ASSERT_TRUE(other);
+    EXPECT_NE(other, first);
+  }
+}
+
 TEST_F(Shapes, WindowsOpenedHeadlessMakeNoPixels) {
   // Two images of one shape, woken in a canvas: one picture, registered, its pixels still waiting.
   auto make = [&](const char* name) {

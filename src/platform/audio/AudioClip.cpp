@@ -4,9 +4,6 @@
 #include "platform/core/Random.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <unistd.h>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -32,10 +29,8 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, size_t fram
 
 void AudioClip::RenderSlow() const {
   // The mutex is the wait: a thread that finds another rendering blocks here until it is done.
-  auto t0 = std::chrono::steady_clock::now();
   std::lock_guard lock(_renderMutex);
-  if (_rendered.load(std::memory_order_relaxed)) { fprintf(stderr, "TMPWAIT %s %ld %.2f\n", _name.c_str(), (long)gettid(), std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-t0).count()); return; }
-  struct Tm { const std::string& n; std::chrono::steady_clock::time_point t; ~Tm(){ fprintf(stderr, "TMPRENDER %s %ld %.2f\n", n.c_str(), (long)gettid(), std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-t).count()); } } tm{_name, t0};
+  if (_rendered.load(std::memory_order_relaxed)) return;
   std::vector<float> samples;
   try {
     samples = _render();

@@ -425,6 +425,8 @@ struct GlRenderBackend::Impl {
     double tp = now();
     auto phase = [&](int i) { if (!kPhases) return; glFinish(); const double t = now(); acc[i] += t - tp; tp = t; };
     ++frame;
+    const auto started = std::chrono::steady_clock::now();
+    const bool backToBack = frame > 1 && started - lastFrameEnd < kBackToBack;
     const GlFrameStats last = stats;
     stats = {};
     stats.frames = frame;
@@ -443,6 +445,7 @@ struct GlRenderBackend::Impl {
     UiSystem* ui = world.GetRuntime().FindSystem<UiSystem>();
     drawList.Clear();
     if (ui) ui->BuildDrawList(drawList);
+    PresentPending();
     bool screenDrawn = false;
     for (size_t i = 0; i < cameras.size(); ++i) {
       Camera* c = cameras[i];
@@ -475,7 +478,15 @@ struct GlRenderBackend::Impl {
     CheckErrors();
     phase(2);
     WriteRequestedScreenshots(world);
-    if (present) window.SwapBuffers();
+    if (present && backToBack) {
+      // Frames follow one another without a pause (an unpaced loop, or one that cannot keep its
+      // pace): the frame is shown when the next one's pictures have been sent, so the rasteriser
+      // finishes this one while the next is prepared instead of the program waiting for it now.
+      glFlush();
+      presentPending = true;
+    } else if (present) {
+      window.SwapBuffers();
+    }
     phase(3);
     if (kPhases && ++accFrames == 120) {
       std::fprintf(stderr, "phases ms: targets %.2f screen %.2f canvas %.2f swap %.2f | draws %d tris %d inst %d casters %d shtris %d particles %d ui %d glyphs %d cover %d/%d copy %d\n", acc[0] / 120, acc[1] / 120, acc[2] / 120, acc[3] / 120, stats.drawCalls, stats.triangles, stats.instances, stats.shadowCasters, stats.shadowTriangles, stats.particles, stats.canvasBatches, stats.glyphs, stats.clearsSkipped, stats.depthlessCovers, stats.screenCopies);
@@ -486,6 +497,14 @@ struct GlRenderBackend::Impl {
       meshes.Sweep();
       textures.Sweep(frame);
     }
+    lastFrameEnd = std::chrono::steady_clock::now();
+  }
+
+  // Shows the last frame if it is still waiting in the back buffer; before anything draws there.
+  void PresentPending() {
+    if (!presentPending) return;
+    presentPending = false;
+    window.SwapBuffers();
   }
 
   // Development lines over the picture of the last camera that drew to the screen, with no depth
@@ -1553,6 +1572,13 @@ struct GlRenderBackend::Impl {
 
   glm::mat4 currentViewProj{1.f};
   bool screenClearPending = false;  // the screen has not been cleared yet this frame
+  bool presentPending = false;      // the last frame waits in the back buffer to be shown
+  std::chrono::steady_clock::time_point lastFrameEnd{};
+  // A frame that starts sooner than this after the last one ended follows it without a pause: the
+  // loop is not waiting for its pace, so showing each frame one frame later costs nothing a player
+  // would notice and lets the rasteriser work while the next frame is prepared. A paced loop
+  // (30 frames a second, sleeping between them) shows every frame as soon as it is drawn.
+  static constexpr std::chrono::milliseconds kBackToBack{4};
   bool screenDepthReadLater = false;  // a later screen camera draws over the depth the current one leaves
 };
 
@@ -1596,6 +1622,7 @@ void GlRenderBackend::RenderFrame(RenderWorld& world, std::span<Camera* const> c
 }
 
 void GlRenderBackend::RenderCamera(RenderWorld& world, Camera& camera) {
+  if (!camera.targetTexture) _impl->PresentPending();
   _impl->SyncDisplay(world);
   _impl->DrawCamera(world, camera);
   _impl->CheckErrors();
