@@ -293,6 +293,7 @@ void Run(benchmark::State& state, bool sceneBuffer, bool hud = true) {
   state.counters["particles"] = s.particles;
   state.counters["uiBatches"] = s.canvasBatches;
   state.counters["glyphs"] = s.glyphs;
+  state.counters["screenCopies"] = s.screenCopies;
 }
 
 void BM_FullResolution(benchmark::State& state) { Run(state, false); }

@@ -15,6 +15,7 @@
 #include "level/ZMovementPusherUpdate.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/pool/ObjectPool.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Runtime.h"
@@ -31,6 +32,7 @@
 #include "ui/UIController.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace cg {
@@ -54,6 +56,8 @@ void GameController::Reflect(Reflector<GameController>& r) {
   r.Field("mainCamera", &GameController::mainCamera).Required().Doc("camera of the visibility clean-up");
   r.Field("allWorldsInGame", &GameController::allWorldsInGame).Required().Doc("the worlds in play order");
   r.Field("existedTurretsInScene", &GameController::existedTurretsInScene).Doc("every turret model on the plane");
+  r.Field("fallenOutOfSightY", &GameController::fallenOutOfSightY)
+      .Doc("world height below which tracked debris is switched off at once (under the ground or sea)");
 }
 
 // ---- start-up ------------------------------------------------------------------------------------
@@ -439,6 +443,7 @@ void GameController::FixedUpdate() {
     if ((shooting = ShootingSystem::instance.Get())) shooting->FixedEndClickCheck();
   }
   if (!active) return;
+  DropFallenObjects();
   CloudStep(GetTime().FixedDeltaTime());
   Node* root = worldRoot.Get();
   // Tested in this order: the clean-up runs only once the scroll delay has passed.
@@ -517,6 +522,31 @@ Routine GameController::SpawnScale(Handle<Node> node, glm::vec3 targetScale) {
 }
 
 // ---- visibility clean-up -------------------------------------------------------------------------
+
+int GameController::DropFallenObjects() {
+  // Falling takes seconds; a look every few steps is enough and keeps the walk cheap.
+  if (++_fallenCheckSteps < kFallenCheckEverySteps) return 0;
+  _fallenCheckSteps = 0;
+  int dropped = 0;
+  for (size_t i = objectsToDestroy.size(); i-- > 0;) {
+    Node* n = objectsToDestroy[i].Get();
+    if (!n || !n->ActiveSelf() || HighestPoint(*n) >= fallenOutOfSightY) continue;
+    n->SetActive(false);
+    objectsToDestroy.erase(objectsToDestroy.begin() + static_cast<std::ptrdiff_t>(i));
+    ++dropped;
+  }
+  return dropped;
+}
+
+float GameController::HighestPoint(const Node& object) {
+  // A gunner's ragdoll falls apart from its own node, which stays where it was hit; its bodies
+  // tell where it is.
+  _bodyScratch.clear();
+  object.GetComponentsInChildren<RigidBody>(_bodyScratch);
+  float highest = _bodyScratch.empty() ? object.Position().y : -std::numeric_limits<float>::infinity();
+  for (const RigidBody* b : _bodyScratch) highest = std::max(highest, b->node()->Position().y);
+  return highest;
+}
 
 bool GameController::IsTargetVisible(const Camera& camera, const Node& object) {
   const glm::vec3 p = object.Position();

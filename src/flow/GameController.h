@@ -41,6 +41,7 @@ class Camera;
 class LevelData;
 class PlayerDataSave;
 class PlayerPlaneDestroyer;
+class RigidBody;
 class ZMovementPusherUpdate;
 
 class GameController final : public Component, public LevelHost {
@@ -59,6 +60,10 @@ class GameController final : public Component, public LevelHost {
   Ref<Camera> mainCamera;  // camera of the visibility clean-up
   CheckedAssetList<GlobalWorldData, NotEmptyEveryEntrySet> allWorldsInGame;  // the worlds in play order
   std::vector<ShootingSystem::Turret> existedTurretsInScene;  // every turret model on the plane
+  // Tracked debris whose world height drops below this is switched off at once: it has fallen
+  // under the ground or the sea and can never be seen again, yet would fall (and be simulated)
+  // until the next visibility clean-up, which waits for the world's snap-back.
+  float fallenOutOfSightY = -60.f;
 
   // Run-time state.
   LevelData* currentLevel = nullptr;  // owned by the content library
@@ -85,6 +90,7 @@ class GameController final : public Component, public LevelHost {
   static constexpr float kVisibilityMargin = 0.5f;    // world units outside a frustum plane still count as visible
   static constexpr float kCloudLifeTime = 10.5f;      // seconds
   static constexpr float kInGameCloudsShiftZ = 41.f;  // clouds move this far ahead while playing
+  static constexpr int kFallenCheckEverySteps = 10;   // fixed steps between looks for fallen debris
 
   // The player record SaveManager holds (the same object wherever it is read).
   PlayerDataSave& playerData() const;
@@ -141,6 +147,10 @@ class GameController final : public Component, public LevelHost {
   // of view are deactivated and dropped. Returns the number of visible ones, 12 as soon as more
   // than 11 are seen.
   int DestroyNotVisibleObjects();
+  // Switches off and forgets the tracked objects below fallenOutOfSightY; returns how many.
+  int DropFallenObjects();
+  // The height of the highest rigid body under `object` (its own height when it has none).
+  float HighestPoint(const Node& object);
   // False as soon as the position lies more than kVisibilityMargin outside a frustum plane.
   static bool IsTargetVisible(const Camera& camera, const Node& object);
 
@@ -170,6 +180,8 @@ class GameController final : public Component, public LevelHost {
 
   bool _winStarted = false;          // WinLevel ran in this level (a revive after it finishes the win)
   bool _winSequenceRunning = false;  // the win sequence has not reached its last step yet
+  int _fallenCheckSteps = 0;
+  std::vector<RigidBody*> _bodyScratch;  // HighestPoint's, kept between looks
 };
 
 }  // namespace cg

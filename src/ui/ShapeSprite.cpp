@@ -479,13 +479,20 @@ glm::ivec2 ShapeSprite::PicturePixels(glm::vec2 size) const {
           std::max(1, static_cast<int>(std::lround(size.y * scale)))};
 }
 
+namespace {
+// A rect that has not been laid out sanely (zero, negative, not a number, endless) has no picture.
+bool DrawableSize(glm::vec2 size) {
+  return size.x > 0.f && size.y > 0.f && std::isfinite(size.x) && std::isfinite(size.y);
+}
+}  // namespace
+
 std::vector<uint8_t> ShapeSprite::Rasterise(glm::vec2 size, glm::ivec2 pixels) const {
-  if (size.x <= 0.f || size.y <= 0.f || pixels.x < 1 || pixels.y < 1) return {};
+  if (!DrawableSize(size) || pixels.x < 1 || pixels.y < 1) return {};
   return ShapeRaster(*this, size, pixels).Pixels();
 }
 
 Sprite* ShapeSprite::MakeSprite(UiAssets& assets, glm::vec2 size) const {
-  if (size.x <= 0.f || size.y <= 0.f || parts.empty()) return nullptr;
+  if (!DrawableSize(size) || parts.empty()) return nullptr;
   const glm::ivec2 pixels = PicturePixels(size);
   const std::string name = Key(pixels);
   // Registered sprites are found before content and back-end pictures, without a report.

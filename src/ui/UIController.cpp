@@ -383,7 +383,8 @@ void UIController::SpawnDamageText(glm::vec3 worldPosition, float damage) {
   number->SetLocalScale(glm::vec3(1.f));
   number->SetAsLastSibling();
   const std::string shown = DamageTextFor(damage);
-  std::vector<Text*> labels;
+  std::vector<Text*>& labels = _labelScratch;
+  labels.clear();
   number->GetComponentsInChildren<Text>(labels, true);
   for (Text* label : labels) label->text = shown;
 

@@ -178,6 +178,7 @@ class UIController final : public Component {
   };
   std::vector<Binding> _bindings;
   std::vector<Handle<Node>> _damageTexts;  // numbers on screen, handed back at a reset
+  std::vector<Text*> _labelScratch;        // reused: damage numbers come several per step
   SubscriptionId _statusSubscription = 0;
 };
 

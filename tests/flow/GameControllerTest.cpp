@@ -1,6 +1,7 @@
 #include "flow/FlowTestSupport.h"
 
 #include "platform/core/Json.h"
+#include "platform/physics/RigidBody.h"
 #include "level/CloudsContainer.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/pool/ObjectPool.h"
@@ -603,6 +604,43 @@ TEST(GameControllerVisibility, OutOfViewObjectsAreDeactivatedAndVisibleOnesHoldT
   for (int i = 0; i < 12; ++i) tracked("Crowd", ahead);
   EXPECT_EQ(s.gc->DestroyNotVisibleObjects(), 12);
   EXPECT_TRUE(oldest->ActiveSelf()) << "not reached by the walk";
+}
+
+TEST(GameControllerVisibility, DebrisFallenBelowTheWorldIsSwitchedOffEvenWhileTheCleanUpWaits) {
+  Assets a({3});
+  FlowScene s(a);
+  s.Start();
+  s.gc->fallenOutOfSightY = -40.f;
+  auto tracked = [&s](const char* name, float y) {
+    Node* n = s.rt.CreateNode(name);
+    n->SetPosition({0.f, y, 30.f});
+    s.gc->AddObjectToDestroy(n);
+    return n;
+  };
+  Node* falling = tracked("Falling", -10.f);
+  Node* fallen = tracked("Fallen", -41.f);
+  // A ragdoll's node stays where it was hit while its bodies fall: the bodies count.
+  Node* gunner = tracked("Gunner", 0.f);
+  Node* torso = s.rt.CreateNode("Torso");
+  torso->SetParent(gunner, false);
+  torso->AddComponent<RigidBody>();
+  torso->SetPosition({0.f, -80.f, 30.f});
+  Node* head = s.rt.CreateNode("Head");
+  head->SetParent(gunner, false);
+  head->AddComponent<RigidBody>();
+  head->SetPosition({0.f, -20.f, 30.f});
+  s.gc->delayWorldScrollBack = 1e9;  // the visibility clean-up does not run
+
+  for (int i = 0; i < GameController::kFallenCheckEverySteps; ++i) s.gc->FixedUpdate();
+  EXPECT_TRUE(falling->ActiveSelf());
+  EXPECT_FALSE(fallen->ActiveSelf());
+  EXPECT_TRUE(gunner->ActiveSelf()) << "its head is still above the line";
+  EXPECT_EQ(s.gc->objectsToDestroy.size(), 2u);
+
+  head->SetPosition({0.f, -50.f, 30.f});
+  for (int i = 0; i < GameController::kFallenCheckEverySteps; ++i) s.gc->FixedUpdate();
+  EXPECT_FALSE(gunner->ActiveSelf());
+  EXPECT_EQ(s.gc->objectsToDestroy.size(), 1u);
 }
 
 TEST(GameControllerVisibility, TheWorldRootSnapsBackOnlyWhenNothingHoldsIt) {

@@ -232,6 +232,58 @@ TEST(ParticleSystem, SizeAndColourFollowTheLife) {
   EXPECT_NEAR(q.color.w, 0.5f, 1e-3f);
 }
 
+// Sizes and colours over the life are made when the particles are read; an effect read every
+// frame and its twin read once at the end must hold the very same particles and bounds, and
+// particles born in the last frame keep their start size and colour.
+TEST(ParticleSystem, LooksReadLateEqualLooksReadEveryFrame) {
+  Runtime rt;
+  auto make = [&](const char* name) {
+    auto* p = rt.CreateNode(name)->AddComponent<ParticleSystem>();
+    p->playOnAwake = false;
+    p->looping = true;
+    p->shape.type = EmitterShape::Sphere;
+    p->rateOverTime = 40.f;
+    p->startLifetime = {0.5f, 1.5f};
+    p->startSize = {0.5f, 2.f};
+    p->startColor = {Color(1, 1, 1, 1), Color(0.2f, 0.6f, 1, 1)};
+    p->sizeOverLifetime = {{0.f, 1.f}, {0.3f, 2.f}, {1.f, 0.f}};
+    p->colorOverLifetime.keys = {{0.f, Color(1, 1, 1, 1)}, {0.5f, Color(1, 0.5f, 0, 0.8f)}, {1.f, Color(1, 0, 0, 0)}};
+    return p;
+  };
+  Random::Seed(7);
+  ParticleSystem* eager = make("eager");
+  eager->Play();
+  Random::Seed(7);
+  ParticleSystem* late = make("late");
+  late->Play();
+  for (int i = 0; i < 20; ++i) {
+    rt.Frame(kFrame);
+    (void)eager->Particles();
+    (void)eager->WorldBounds();
+  }
+  ASSERT_GT(late->ParticleCount(), 10);
+  ASSERT_EQ(late->ParticleCount(), eager->ParticleCount());
+  const auto a = eager->Particles(), b = late->Particles();
+  int born = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].size, b[i].size) << i;
+    EXPECT_EQ(a[i].color, b[i].color) << i;
+    EXPECT_EQ(a[i].position, b[i].position) << i;
+    if (b[i].age < static_cast<float>(kFrame) * 0.999f) {
+      ++born;  // born in the last frame: still at their start looks
+      EXPECT_EQ(b[i].size, b[i].startSize);
+      EXPECT_EQ(b[i].color, b[i].startColor);
+    } else {
+      const float life = b[i].age / b[i].lifetime;
+      EXPECT_FLOAT_EQ(b[i].size, b[i].startSize * SampleLinear(late->sizeOverLifetime, life, 1.f)) << i;
+      EXPECT_NEAR(b[i].color.y, b[i].startColor.y * late->colorOverLifetime.Evaluate(life).g, 1e-5f) << i;
+    }
+  }
+  EXPECT_GT(born, 0);
+  EXPECT_EQ(eager->WorldBounds().center, late->WorldBounds().center);
+  EXPECT_EQ(eager->WorldBounds().extents, late->WorldBounds().extents);
+}
+
 TEST(ParticleSystem, PrewarmStartsInItsSteadyState) {
   Runtime rt;
   auto* p = rt.CreateNode("clouds")->AddComponent<ParticleSystem>();

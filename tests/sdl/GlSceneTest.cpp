@@ -285,6 +285,32 @@ TEST_F(GlScene, CoveringQuadStandsInForTheScreenClear) {
   EXPECT_TRUE(Near(Pixel(kWidth - 3, 3), {0, 0, 255, 255})) << ToString(Pixel(kWidth - 3, 3));
 }
 
+// The outline's band is the union of shifted copies of the silhouette; round a corner its outer
+// edge is an arc, and fewer copies leave notches there (at a corner the dip between two copies is
+// about width x the angle between them / 2, far deeper than along a straight edge).
+TEST_F(GlScene, OutlineBandsRoundCornersWithoutNotches) {
+  Camera* cam = AddCamera({0.f, 0.f, 0.f});
+  MeshRenderer* box = AddShape(PrimitiveShape::Box, {0.f, 0.f, 20.f}, glm::vec3(2.f), MakeMaterial({1.f, 0.f, 0.f, 1.f}));
+  auto* outline = box->GetNode().AddComponent<Outline>();
+  outline->color = {1.f, 1.f, 0.f, 1.f};
+  const glm::vec3 corner = cam->WorldToScreenPoint({1.f, 1.f, 19.f});
+  for (float width : {4.f, 12.f}) {
+    outline->width = width;
+    Frame();
+    // Every direction out of the corner between the box's two edges, a pixel and a half short of
+    // the band's width, lies in the band.
+    for (int i = 0; i <= 36; ++i) {
+      const float a = glm::radians(2.5f * static_cast<float>(i));
+      const float r = width - 1.5f;
+      const int x = static_cast<int>(std::floor(corner.x + r * std::cos(a)));
+      const int y = static_cast<int>(std::floor(corner.y + r * std::sin(a)));
+      EXPECT_TRUE(Near(Pixel(x, y), {255, 255, 0, 255}, 8)) << "width " << width << ", " << 2.5f * i << " degrees: " << ToString(Pixel(x, y));
+    }
+    const int far = static_cast<int>(std::ceil(width + 2.f));
+    EXPECT_TRUE(Near(Pixel(static_cast<int>(corner.x) + far, static_cast<int>(corner.y) + far), {0, 0, 0, 255}));
+  }
+}
+
 // A translucent quad over the whole view cannot stand in for the clear.
 TEST_F(GlScene, TranslucentQuadDoesNotReplaceTheClear) {
   AddCamera({0.f, 0.f, 0.f}, glm::vec3(0.f), CameraClear::DepthOnly);

@@ -43,7 +43,7 @@ class ScreenPicture : public DesktopTest {
     display->SetShadows(false, false);
     display->SetSharedMaterial(MakeMaterial(tint, "Unlit"));
     quad->AddComponent<GetRes>();
-    box = AddShape(PrimitiveShape::Box, {0.f, 0.f, 6.f}, {2.f, 2.f, 2.f}, MakeMaterial({1.f, 0.f, 0.f, 1.f}));
+    box = AddShape(PrimitiveShape::Box, {0.f, 0.f, 16.f}, {2.f, 2.f, 2.f}, MakeMaterial({1.f, 0.f, 0.f, 1.f}));
   }
 
   const GlFrameStats& Stats() const { return desktop->Renderer().Stats(); }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,13 @@ TEST_F(Shapes, MaxPixelsCapsTheLongerSideAndKeepsTheAspect) {
   EXPECT_EQ(shape->PicturePixels({2000, 600}), glm::ivec2(64, 19));
   EXPECT_EQ(shape->PicturePixels({0.4f, 0.4f}), glm::ivec2(1, 1));  // never below one pixel
   EXPECT_TRUE(shape->Rasterise({0, 50}, {1, 1}).empty());
+  // A rect laid out badly gets no picture rather than a size made of a rounded NaN.
+  UiAssets assets;
+  for (glm::vec2 bad : {glm::vec2(0, 50), glm::vec2(-3, 50), glm::vec2(std::nanf(""), 50),
+                        glm::vec2(50, std::numeric_limits<float>::infinity())}) {
+    EXPECT_EQ(shape->MakeSprite(assets, bad), nullptr) << bad.x << "x" << bad.y;
+    EXPECT_TRUE(shape->Rasterise(bad, {4, 4}).empty());
+  }
 }
 
 TEST_F(Shapes, PixelsAreMadeWhenFirstReadAndNotBefore) {

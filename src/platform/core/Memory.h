@@ -23,8 +23,8 @@ size_t ResidentBytes();
 
 // Returns the heap's wholly free pages to the system (their contents are dropped; the address
 // range stays reserved, so later allocations reuse it at the cost of page faults). Costs a walk
-// of the free blocks, about a millisecond for a heap of tens of megabytes: call it between
-// levels, never per frame. Returns the drop of the resident size in bytes (0 when nothing could
+// of the free blocks, several milliseconds for a badly fragmented heap of tens of megabytes: call
+// it at a transition (a level start), never per frame. Returns the drop of the resident size in bytes (0 when nothing could
 // be released, or where the C library offers no such call).
 size_t ReleaseFreeHeap();
 

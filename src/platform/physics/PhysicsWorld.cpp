@@ -10,6 +10,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -337,6 +338,18 @@ struct TriggerEnter {
   ObjectId trigger, other;
 };
 
+// The solver with room made in advance in the lists it fills every step (they only ever grow).
+class ReservingSolver final : public btSequentialImpulseConstraintSolver {
+ public:
+  void Reserve(int bodies, int contacts) {
+    m_tmpSolverBodyPool.reserve(bodies);
+    m_tmpSolverContactConstraintPool.reserve(contacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * contacts);
+    m_orderTmpConstraintPool.reserve(contacts);
+    m_orderFrictionConstraintPool.reserve(2 * contacts);
+  }
+};
+
 // The bodies by their nodes: open addressing with linear probing, so that a body coming and going
 // (a unit spawned, a part thrown off) allocates nothing once the table has grown to the level's
 // busiest moment. Looked up for every ancestor of a collider that is placed.
@@ -422,7 +435,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  ReservingSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   LayerFilter filter;
 
@@ -582,6 +595,13 @@ struct PhysicsWorld::Impl {
     }
     for (auto it = rigid.rbegin(); it != rigid.rend(); ++it) world.removeRigidBody(it->get());
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) world.removeCollisionObject(it->get());
+    // The step's own lists: one solver body per moving body, a couple of contacts per collider.
+    const int objectsAtOnce = static_cast<int>(std::min<size_t>(liveColliders + liveBodies, 1u << 20));
+    solver.Reserve(objectsAtOnce, 2 * objectsAtOnce);
+    btUnionFind& islands = world.getSimulationIslandManager()->getUnionFind();
+    const int islandsNow = islands.getNumElements();
+    islands.allocate(objectsAtOnce);
+    islands.allocate(islandsNow);
   }
 
   static void ClearCompound(btCompoundShape& c) {

@@ -90,6 +90,8 @@ void ParticleSystem::Clear(bool withChildren) {
   ForEachEffect(withChildren, [](ParticleSystem& p) {
     p._count = 0;
     p._bounds = Bounds{};
+    p._staleLooks = 0;
+    p._boundsStale = false;
   });
 }
 
@@ -159,6 +161,8 @@ void ParticleSystem::StopSelf(ParticleStopBehavior behavior) {
   if (behavior == ParticleStopBehavior::StopEmittingAndClear) {
     _count = 0;
     _bounds = Bounds{};
+    _staleLooks = 0;
+    _boundsStale = false;
   }
 }
 
@@ -187,6 +191,8 @@ void ParticleSystem::OnDisable() {
   _state = State::Stopped;
   _count = 0;
   _bounds = Bounds{};
+  _staleLooks = 0;
+  _boundsStale = false;
 }
 
 void ParticleSystem::LateUpdate() {
@@ -226,11 +232,7 @@ void ParticleSystem::Step(float dt) {
   }
   _lastWorldPosition = worldPosition;
   _haveLastPosition = true;
-  _bounds = Bounds{};
-  if (_count > 0) {
-    _bounds = Bounds::FromMinMax(_boundsLo, _boundsHi);
-    _bounds.Expand(_boundsLargest);
-  }
+  _boundsStale = true;  // finished by MakeLooks, with the sizes
 }
 
 void ParticleSystem::SimulateParticles(float dt, const glm::mat4& toWorld) {
@@ -242,35 +244,7 @@ void ParticleSystem::SimulateParticles(float dt, const glm::mat4& toWorld) {
   }
   const glm::vec3 dv = accel * dt;
   const float damping = drag > 0.f ? std::exp(-drag * dt) : 1.f;
-  const bool sizeCurve = !sizeOverLifetime.empty();
-  const std::span<const CurveKey> sizeKeys(sizeOverLifetime);
-  // The gradient's keys as plain vectors on the stack: the lookup runs once per particle.
-  constexpr size_t kMaxFastKeys = 8;
-  const auto& gradient = colorOverLifetime.keys;
-  const bool colorCurve = !gradient.empty();
-  const bool fastColor = gradient.size() <= kMaxFastKeys;
-  float keyTime[kMaxFastKeys];
-  glm::vec4 keyColor[kMaxFastKeys];
-  const size_t keys = fastColor ? gradient.size() : 0;
-  for (size_t k = 0; k < keys; ++k) {
-    keyTime[k] = gradient[k].time;
-    keyColor[k] = gradient[k].color.ToVec4();
-  }
-  auto colorAt = [&](float t) -> glm::vec4 {
-    if (!fastColor) return colorOverLifetime.Evaluate(t).ToVec4();
-    if (t <= keyTime[0]) return keyColor[0];
-    for (size_t k = 1; k < keys; ++k) {
-      if (t <= keyTime[k]) {
-        const float span = keyTime[k] - keyTime[k - 1];
-        return span > 0.f ? keyColor[k - 1] + (keyColor[k] - keyColor[k - 1]) * ((t - keyTime[k - 1]) / span)
-                          : keyColor[k];
-      }
-    }
-    return keyColor[keys - 1];
-  };
-
   glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-  float largest = 0.f;
   Particle* p = _particles.get();
   size_t n = _count;
   for (size_t i = 0; i < n;) {
@@ -283,18 +257,82 @@ void ParticleSystem::SimulateParticles(float dt, const glm::mat4& toWorld) {
     q.velocity = (q.velocity + dv) * damping;
     q.position += q.velocity * dt;
     q.rotation += q.angularVelocity * dt;
-    const float life = q.age / q.lifetime;
-    q.size = sizeCurve ? q.startSize * SampleLinear(sizeKeys, life, 1.f) : q.startSize;
-    q.color = colorCurve ? q.startColor * colorAt(life) : q.startColor;
     lo = glm::min(lo, q.position);
     hi = glm::max(hi, q.position);
-    largest = std::max(largest, q.size);
     ++i;
   }
   _boundsLo = lo;
   _boundsHi = hi;
-  _boundsLargest = largest;
+  _boundsLargest = 0.f;  // the simulated particles' sizes join when their looks are made
   _count = n;
+  // Size and colour over lifetime follow from the age alone and only a picture needs them, so
+  // they are made when the particles or their bounds are read (MakeLooks), not every step.
+  _staleLooks = n;
+  _boundsStale = true;
+}
+
+void ParticleSystem::MakeLooks() const {
+  if (!_boundsStale) return;
+  _boundsStale = false;
+  float largest = _boundsLargest;
+  if (_staleLooks > 0) {
+    // The keys as the last step sorted them; a curve edited since then is sorted here on a copy.
+    auto byTime = [](const auto& a, const auto& b) { return a.time < b.time; };
+    std::vector<CurveKey> sortedSize;
+    std::span<const CurveKey> sizeKeys(sizeOverLifetime);
+    if (!std::is_sorted(sizeKeys.begin(), sizeKeys.end(), byTime)) {
+      sortedSize.assign(sizeKeys.begin(), sizeKeys.end());
+      std::stable_sort(sortedSize.begin(), sortedSize.end(), byTime);
+      sizeKeys = sortedSize;
+    }
+    ColorGradient sortedColor;
+    const ColorGradient* gradient = &colorOverLifetime;
+    if (!std::is_sorted(gradient->keys.begin(), gradient->keys.end(), byTime)) {
+      sortedColor = colorOverLifetime;
+      std::stable_sort(sortedColor.keys.begin(), sortedColor.keys.end(), byTime);
+      gradient = &sortedColor;
+    }
+    const bool sizeCurve = !sizeKeys.empty();
+    // The gradient's keys as plain vectors on the stack: the lookup runs once per particle.
+    constexpr size_t kMaxFastKeys = 8;
+    const auto& keysIn = gradient->keys;
+    const bool colorCurve = !keysIn.empty();
+    const bool fastColor = keysIn.size() <= kMaxFastKeys;
+    float keyTime[kMaxFastKeys];
+    glm::vec4 keyColor[kMaxFastKeys];
+    const size_t keys = fastColor ? keysIn.size() : 0;
+    for (size_t k = 0; k < keys; ++k) {
+      keyTime[k] = keysIn[k].time;
+      keyColor[k] = keysIn[k].color.ToVec4();
+    }
+    auto colorAt = [&](float t) -> glm::vec4 {
+      if (!fastColor) return gradient->Evaluate(t).ToVec4();
+      if (t <= keyTime[0]) return keyColor[0];
+      for (size_t k = 1; k < keys; ++k) {
+        if (t <= keyTime[k]) {
+          const float span = keyTime[k] - keyTime[k - 1];
+          return span > 0.f ? keyColor[k - 1] + (keyColor[k] - keyColor[k - 1]) * ((t - keyTime[k - 1]) / span)
+                            : keyColor[k];
+        }
+      }
+      return keyColor[keys - 1];
+    };
+    Particle* p = _particles.get();
+    for (size_t i = 0, n = std::min(_staleLooks, _count); i < n; ++i) {
+      Particle& q = p[i];
+      const float life = q.age / q.lifetime;
+      q.size = sizeCurve ? q.startSize * SampleLinear(sizeKeys, life, 1.f) : q.startSize;
+      q.color = colorCurve ? q.startColor * colorAt(life) : q.startColor;
+      largest = std::max(largest, q.size);
+    }
+    _staleLooks = 0;
+  }
+  _boundsLargest = largest;
+  _bounds = Bounds{};
+  if (_count > 0) {
+    _bounds = Bounds::FromMinMax(_boundsLo, _boundsHi);
+    _bounds.Expand(_boundsLargest);
+  }
 }
 
 void ParticleSystem::EmitWindow(float from, float to, float dt, const glm::mat4& toWorld,
@@ -462,6 +500,7 @@ void ParticleSystem::ConvertSpace(const glm::mat4& toWorld) {
 }
 
 void ParticleSystem::UpdateBounds() {
+  MakeLooks();
   _boundsLo = glm::vec3(std::numeric_limits<float>::max());
   _boundsHi = glm::vec3(-std::numeric_limits<float>::max());
   _boundsLargest = 0.f;
@@ -477,6 +516,7 @@ void ParticleSystem::UpdateBounds() {
 }
 
 Bounds ParticleSystem::WorldBounds() const {
+  MakeLooks();
   if (_bufferSpace == SimulationSpace::World) return _bounds;
   return _bounds.Transformed(GetNode().LocalToWorld());
 }

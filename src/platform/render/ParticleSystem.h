@@ -192,8 +192,11 @@ class ParticleSystem : public Renderer {
   float Time() const;
 
   int ParticleCount() const { return static_cast<int>(_count); }
-  // The live particles, in SimulatedSpace().
-  std::span<const Particle> Particles() const { return {_particles.get(), _count}; }
+  // The live particles, in SimulatedSpace(). Their sizes and colours are brought up to date here.
+  std::span<const Particle> Particles() const {
+    MakeLooks();
+    return {_particles.get(), _count};
+  }
   // The space the live particles are stored in (follows simulationSpace at the next update).
   SimulationSpace SimulatedSpace() const { return _bufferSpace; }
   glm::vec3 ParticleWorldPosition(size_t index) const;
@@ -235,6 +238,8 @@ class ParticleSystem : public Renderer {
   bool Reserve(size_t needed);
   void ConvertSpace(const glm::mat4& toWorld);
   void UpdateBounds();
+  // Sizes and colours of the particles simulated since they were last made, and the bounds.
+  void MakeLooks() const;
   template <class F>
   void ForEachEffect(bool withChildren, F&& f);
   template <class F>
@@ -250,9 +255,12 @@ class ParticleSystem : public Renderer {
   float _emitCarry = 0.f;     // fraction of a particle owed by the rates
   bool _haveLastPosition = false;
   glm::vec3 _lastWorldPosition{0.f};
-  Bounds _bounds;             // of the live particles, in the buffer's space
+  // Of the live particles, in the buffer's space; with the sizes, made when read.
+  mutable Bounds _bounds;
   glm::vec3 _boundsLo{0.f}, _boundsHi{0.f};  // running extremes while a step simulates and emits
-  float _boundsLargest = 0.f;
+  mutable float _boundsLargest = 0.f;
+  mutable size_t _staleLooks = 0;  // the first particles, simulated since their looks were made
+  mutable bool _boundsStale = false;
   Rng _rng;
   bool _autoPlayPending = false;
 };

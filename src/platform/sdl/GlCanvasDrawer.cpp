@@ -14,8 +14,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 
 namespace cg::gl {
 
@@ -220,17 +218,6 @@ void CanvasDrawer::DrawCopy(uint32_t texture, const glm::vec2 (&pixels)[4], cons
 }
 
 void CanvasDrawer::Draw(const UiDrawList& list, glm::ivec2 screen, const ObjectTable& objects, uint64_t frame) {
-  if (std::getenv("CG_GL_UI") && frame % 150 == 0) {
-    double total = 0;
-    for (const UiDrawCommand& cmd : list.commands) {
-      if (cmd.kind == UiDrawCommand::Kind::Text) { std::fprintf(stderr, "  text %u glyphs px %.0f\n", cmd.count, cmd.pixelSize); continue; }
-      glm::vec2 lo(1e9f), hi(-1e9f); float amin = 1, amax = 0;
-      for (uint32_t i = cmd.first; i < cmd.first + cmd.count; ++i) { lo = glm::min(lo, list.vertices[i].position); hi = glm::max(hi, list.vertices[i].position); amin = std::min(amin, list.vertices[i].color.a); amax = std::max(amax, list.vertices[i].color.a);}
-      double area = double(hi.x - lo.x) * double(hi.y - lo.y); total += area;
-      std::fprintf(stderr, "  tris %u box %.0fx%.0f at %.0f,%.0f tex %p alpha %.2f-%.2f area %.0fk\n", cmd.count / 3, hi.x - lo.x, hi.y - lo.y, lo.x, lo.y, (const void*)cmd.texture, amin, amax, area / 1000);
-    }
-    std::fprintf(stderr, "frame %llu: %zu commands, box area %.0fk px\n", (unsigned long long)frame, list.commands.size(), total / 1000);
-  }
   _stats = {};
   if (list.commands.empty() || screen.x <= 0 || screen.y <= 0) return;
   const auto add = [&](uint32_t texture, bool blend, uint32_t first, bool copy = false) {

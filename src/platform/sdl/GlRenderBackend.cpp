@@ -26,8 +26,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -72,8 +70,6 @@ struct DrawGroup {
   std::vector<glm::mat4> instances;
   size_t firstInstance = 0;
   const Mesh* source = nullptr;  // the model's mesh, for the covering test of a screen camera
-  const Renderer* firstRenderer = nullptr;
-  float firstDistance = 0.f;
 };
 
 struct GroupKey {
@@ -418,12 +414,6 @@ struct GlRenderBackend::Impl {
   }
 
   void DrawFrame(RenderWorld& world, std::span<Camera* const> cameras, bool present) {
-    static const bool kPhases = std::getenv("CG_GL_PHASES") != nullptr;
-    static double acc[6] = {};
-    static int accFrames = 0;
-    auto now = [] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
-    double tp = now();
-    auto phase = [&](int i) { if (!kPhases) return; glFinish(); const double t = now(); acc[i] += t - tp; tp = t; };
     ++frame;
     const auto started = std::chrono::steady_clock::now();
     const bool backToBack = frame > 1 && started - lastFrameEnd < kBackToBack;
@@ -441,7 +431,6 @@ struct GlRenderBackend::Impl {
     for (Camera* c : cameras)
       if (c->targetTexture) DrawCamera(world, *c);
     glFlush();
-    phase(0);
     UiSystem* ui = world.GetRuntime().FindSystem<UiSystem>();
     drawList.Clear();
     if (ui) ui->BuildDrawList(drawList);
@@ -465,7 +454,6 @@ struct GlRenderBackend::Impl {
     // shown full screen), in which case clearing would be wasted work.
     if (!screenDrawn && !canvas.CoversScreen(drawList, ScreenSize())) ClearScreen(false);
 
-    phase(1);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (ui) {
       canvas.Draw(drawList, ScreenSize(), world.GetRuntime().Objects(), frame);
@@ -476,7 +464,6 @@ struct GlRenderBackend::Impl {
     stats.meshUploads = meshes.Uploads();
     stats.textureUploads = textures.Uploads();
     CheckErrors();
-    phase(2);
     WriteRequestedScreenshots(world);
     if (present && backToBack) {
       // Frames follow one another without a pause (an unpaced loop, or one that cannot keep its
@@ -486,12 +473,6 @@ struct GlRenderBackend::Impl {
       presentPending = true;
     } else if (present) {
       window.SwapBuffers();
-    }
-    phase(3);
-    if (kPhases && ++accFrames == 120) {
-      std::fprintf(stderr, "phases ms: targets %.2f screen %.2f canvas %.2f swap %.2f | draws %d tris %d inst %d casters %d shtris %d particles %d ui %d glyphs %d cover %d/%d copy %d\n", acc[0] / 120, acc[1] / 120, acc[2] / 120, acc[3] / 120, stats.drawCalls, stats.triangles, stats.instances, stats.shadowCasters, stats.shadowTriangles, stats.particles, stats.canvasBatches, stats.glyphs, stats.clearsSkipped, stats.depthlessCovers, stats.screenCopies);
-      std::fill(acc, acc + 6, 0.0);
-      accFrames = 0;
     }
     if (frame % kSweepInterval == 0) {
       meshes.Sweep();
@@ -614,13 +595,7 @@ struct GlRenderBackend::Impl {
     return true;
   }
 
-  double camAcc[5] = {};
-  int camFrames = 0;
   void DrawCamera(RenderWorld& world, Camera& camera) {
-    static const bool kPhases = std::getenv("CG_GL_PHASES") != nullptr;
-    auto now = [] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
-    double tp = now();
-    auto phase = [&](int i) { if (!kPhases || !camera.targetTexture) return; glFinish(); const double t = now(); camAcc[i] += t - tp; tp = t; };
     Target target;
     if (!BindTarget(camera, target)) return;
     ++stats.cameras;
@@ -658,14 +633,6 @@ struct GlRenderBackend::Impl {
         coveredByFirst = true;
       }
     }
-    if (std::getenv("CG_GL_GROUPS") && target.texture && frame % 200 == 0) {
-      std::fprintf(stderr, "camera %s: %zu groups %zu blended\n", camera.GetNode().Name().c_str(), groups.size(), blended.size());
-      for (auto& g : groups) std::fprintf(stderr, "   group %s tris %u x%zu = %zu  mat %s full %u node %s dist %.1f ext %.1f\n", g.source ? "" : "?", g.mesh->subMeshes[g.subMesh].indexCount / 3, g.instances.size(), g.mesh->subMeshes[g.subMesh].indexCount / 3 * g.instances.size(), g.material ? g.material->name.c_str() : "-", g.source ? (unsigned)(g.source->Indices().size()/3) : 0u, g.firstRenderer->GetNode().Name().c_str(), g.firstDistance, glm::length(g.firstRenderer->WorldBounds().extents));
-    }
-    if (std::getenv("CG_GL_PHASES") && !target.texture && !coveredByFirst && frame % 30 == 0) {
-      std::fprintf(stderr, "no cover: outlines %d clear %d groups %zu blended %zu\n", (int)hasOutlines, (int)camera.clearFlags, groups.size(), blended.size());
-      for (auto& g : groups) std::fprintf(stderr, "   group prog %d inst %zu mat %s q %d src %p\n", (int)g.program, g.instances.size(), g.material ? g.material->name.c_str() : "-", g.queue, (const void*)g.source);
-    }
     if (!coveredByFirst) {
       if (screenClearPending) ClearScreen(camera.clearFlags == CameraClear::Nothing);
       Clear(camera, env, viewProj, eye, hasOutlines);
@@ -679,10 +646,8 @@ struct GlRenderBackend::Impl {
     if (target.texture && (camera.clearFlags == CameraClear::Skybox || camera.clearFlags == CameraClear::SolidColor))
       target.texture->opaque = ClearsOpaque(camera, env);
 
-    phase(0);
     ShadowSetup shadow;
     if (NeedsShadows()) shadow = RenderShadowMap(world, camera, lights, target);
-    phase(1);
 
     UploadFrameData();
 
@@ -717,7 +682,6 @@ struct GlRenderBackend::Impl {
       }
     }
 
-    phase(2);
     // Blended things, back to front.
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -747,12 +711,6 @@ struct GlRenderBackend::Impl {
     glDepthMask(GL_TRUE);
 
     if (hasOutlines) DrawOutlines(target);
-    phase(3);
-    if (kPhases && camera.targetTexture && ++camFrames == 120) {
-      std::fprintf(stderr, "camera ms: build+clear %.2f shadow %.2f opaque %.2f blended %.2f\n", camAcc[0] / 120, camAcc[1] / 120, camAcc[2] / 120, camAcc[3] / 120);
-      std::fill(camAcc, camAcc + 5, 0.0);
-      camFrames = 0;
-    }
 
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
@@ -1009,8 +967,6 @@ struct GlRenderBackend::Impl {
                 g.queue = queue;
                 g.order = groups.size();
                 g.source = source.get();
-                g.firstRenderer = r;
-                g.firstDistance = v.distance;
                 groups.push_back(std::move(g));
               }
               groups[it->second].instances.push_back(model);
@@ -1605,20 +1561,7 @@ void GlRenderBackend::Detach(RenderWorld&) {
 }
 
 void GlRenderBackend::RenderFrame(RenderWorld& world, std::span<Camera* const> cameras) {
-  static const bool kProbe = std::getenv("CG_GL_SPLIT") != nullptr;
-  static double inside = 0, outside = 0, last = 0;
-  static int n = 0;
-  auto now = [] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
-  const double t0 = now();
-  if (last > 0) outside += t0 - last;
   _impl->DrawFrame(world, cameras, _impl->settings.present);
-  last = now();
-  inside += last - t0;
-  if (kProbe && ++n == 120) {
-    std::fprintf(stderr, "frame split ms: render %.2f other %.2f\n", inside / n, outside / n);
-    inside = outside = 0;
-    n = 0;
-  }
 }
 
 void GlRenderBackend::RenderCamera(RenderWorld& world, Camera& camera) {

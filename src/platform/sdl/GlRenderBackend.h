@@ -55,6 +55,8 @@ struct GlRenderSettings {
   std::filesystem::path contentDirectory;
   int shadowMapSize = 2048;  // pixels a side
   // False leaves the finished frame in the back buffer instead of presenting it (tests read it).
+  // True presents it at once, or, when frames follow one another without a pause, at the start of
+  // the next frame's screen pass (one frame in flight, so the rasteriser finishes it meanwhile).
   bool present = true;
   // Where screenshots the game asks for (RenderWorld::RequestScreenshot) are written; empty: the
   // working folder.

@@ -139,9 +139,8 @@ Component* UiSystem::ReceiverOf(const Graphic& graphic) {
 }
 
 Graphic* UiSystem::HitTest(glm::vec2 point) {
-  std::vector<DrawEntry> entries;
-  Collect(entries, nullptr);
-  return TopmostAt(entries, point);
+  Collect(_entries, nullptr);
+  return TopmostAt(_entries, point);
 }
 
 Component* UiSystem::ReceiverAt(glm::vec2 point) {
@@ -207,14 +206,9 @@ void UiSystem::OnInput(Runtime& runtime) {
   in.Poll(runtime);
   Refresh();
 
-  struct Sample {
-    int id;
-    glm::vec2 position;
-    bool down, up;
-    Handle<Component> receiver;
-    bool over;
-  };
-  std::vector<Sample> samples;
+  using Sample = PointerSample;
+  std::vector<Sample>& samples = _samples;
+  samples.clear();
   if (in.MousePresent()) {
     samples.push_back({-1, in.MousePosition(), in.GetMouseButtonDown(0), in.GetMouseButtonUp(0), {}, false});
   }
@@ -365,12 +359,13 @@ void CollectReceivers(Node& n, std::vector<std::pair<Node*, Component*>>& out) {
 void UiSystem::VisibleControls(std::vector<VisibleControl>& out) {
   out.clear();
   Refresh();
-  std::vector<Canvas*> roots;
+  std::vector<Canvas*>& roots = _roots;
   RootCanvases(roots);
-  std::vector<std::pair<Node*, Component*>> receivers;
+  std::vector<std::pair<Node*, Component*>>& receivers = _receivers;
+  receivers.clear();
   for (Canvas* c : roots) CollectReceivers(c->GetNode(), receivers);
   if (receivers.empty()) return;
-  std::vector<DrawEntry> entries;
+  std::vector<DrawEntry>& entries = _entries;
   Collect(entries, nullptr);
   for (const auto& [n, want] : receivers) {
     const UiRect* r = n->GetComponent<UiRect>();

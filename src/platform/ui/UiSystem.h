@@ -104,6 +104,13 @@ class UiSystem final : public RuntimeSystem {
     bool over = false;
     bool seen = false;
   };
+  struct PointerSample {
+    int id;
+    glm::vec2 position;
+    bool down, up;
+    Handle<Component> receiver;
+    bool over;
+  };
 
   void AddCanvas(Canvas* canvas);
   void RemoveCanvas(Canvas* canvas);
@@ -127,6 +134,11 @@ class UiSystem final : public RuntimeSystem {
   uint64_t _canvasSerial = 0;
   std::vector<PointerState> _pointers;
   Handle<TextInput> _focused;
+  // Kept between calls so that a frame's input and the bot's look at the screen allocate nothing.
+  std::vector<PointerSample> _samples;
+  std::vector<DrawEntry> _entries;
+  std::vector<Canvas*> _roots;
+  std::vector<std::pair<Node*, Component*>> _receivers;
 };
 
 }  // namespace cg
