@@ -6,6 +6,10 @@
 #                          build-sanitize/
 #   ./test.sh --fuzz SECONDS  builds the libFuzzer targets with clang (build-fuzz/) and runs each
 #                          for SECONDS
+#   ./test.sh --soak [LEVELS]  a long headless bot run (default 500 levels, ~25 min) whose resident
+#                          size must stay within 5% of the one at level 50 (scripts/soak.sh)
+#   ./test.sh --sanitize-run [LEVELS]  the bot plays LEVELS (default 20) under ASan and UBSan
+#   ./test.sh --valgrind [LEVELS]  memcheck over a headless bot run of LEVELS (default 3)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,11 +25,22 @@ while [ $# -gt 0 ]; do
       fi
       scripts/install-deps.sh --fuzz
       exec scripts/fuzz.sh "$2" ;;
+    --soak)
+      scripts/install-deps.sh
+      shift
+      exec scripts/soak.sh "$@" ;;
+    --sanitize-run)
+      scripts/install-deps.sh
+      shift
+      exec scripts/sanitize-run.sh "$@" ;;
+    --valgrind)
+      scripts/install-deps.sh --valgrind
+      exec scripts/valgrind.sh --levels "${2:-3}" ;;
     -h|--help)
-      sed -n '2,8s/^# \{0,1\}//p' "$0"
+      sed -n '2,12s/^# \{0,1\}//p' "$0"
       exit 0 ;;
     *)
-      echo "test.sh: unknown option $1 (--sanitize or --fuzz SECONDS)" >&2
+      echo "test.sh: unknown option $1 (--sanitize, --fuzz SECONDS, --soak, --sanitize-run, --valgrind; see --help)" >&2
       exit 2 ;;
   esac
   shift

@@ -3,6 +3,7 @@
 # installed are skipped, so a second run costs one dpkg query.
 #   scripts/install-deps.sh          what building, running and testing need
 #   scripts/install-deps.sh --fuzz   also the clang toolchain of the fuzz targets (./test.sh --fuzz)
+#   scripts/install-deps.sh --valgrind  also valgrind (./test.sh --valgrind)
 set -euo pipefail
 
 PACKAGES=(
@@ -20,6 +21,9 @@ PACKAGES=(
 # libFuzzer runtime; only ./test.sh --fuzz asks for them, so ordinary builds stay lean.
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang-16 libclang-rt-16-dev)
+fi
+if [ "${1:-}" = "--valgrind" ]; then
+  PACKAGES+=(valgrind)
 fi
 
 missing=()

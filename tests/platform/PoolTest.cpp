@@ -154,5 +154,32 @@ TEST(Pool, WaitingClonesSurviveASingleSceneLoadAndDestroyedOnesAreDropped) {
   EXPECT_EQ(pool.InstanceCount(t), 1u);
 }
 
+TEST(Pool, TemplatesThatComeBackWithEveryReloadDoNotPileUpWaitingClones) {
+  // A scene whose own node is a pooled template: every reload makes a new template and a new pool.
+  Runtime rt;
+  rt.Types().RegisterComponent<Counter>("Counter");
+  auto build = [](Scene& s) {
+    Node* shot = s.CreateNode("Shot");
+    shot->AddComponent<Counter>();
+  };
+  rt.RegisterSceneBuilder("Level", build);
+  ObjectPool& pool = rt.Pool();
+  auto playOnce = [&] {
+    Scene* scene = rt.LoadSceneNow("Level", LoadMode::Single);
+    ASSERT_NE(scene, nullptr);
+    Node* t = rt.FindNode("Shot");
+    ASSERT_NE(t, nullptr);
+    std::vector<Node*> out;
+    for (int i = 0; i < 20; ++i) out.push_back(pool.Spawn(t, {}, glm::quat(1, 0, 0, 0)));
+    for (Node* n : out) pool.Despawn(n);
+    rt.Frame(0.02);
+  };
+  playOnce();
+  const size_t live = rt.Objects().LiveCount();
+  for (int i = 0; i < 6; ++i) playOnce();
+  EXPECT_EQ(rt.Objects().LiveCount(), live) << "the old pools' clones were kept";
+  EXPECT_EQ(pool.WaitingCount(rt.FindNode("Shot")), 20u);
+}
+
 }  // namespace
 }  // namespace cg

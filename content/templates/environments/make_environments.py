@@ -11,10 +11,21 @@ NCH = 5
 # followers hold their vehicles at this height; a worlds test keeps both in step).
 SURFACE = -8
 def r2(v): return [round(x, 2) for x in v]
-def part(shape, size, color, pos, rot=None):
-    p = {"primitive": {"shape": shape, "size": r2(size), "color": color}, "position": r2(pos)}
+# The scene buffer is a quarter of the window's width and the scenery is seen from tens to
+# hundreds of units away, so round shapes get only as many sides as reach a few pixels there
+# (the primitives' default of 24 sides and 12 rings is meant for close-up models). Caps and
+# snow on a round shape use its count, so their facets line up with it.
+def part(shape, size, color, pos, rot=None, seg=None, rings=None):
+    prim = {"shape": shape, "size": r2(size), "color": color}
+    if seg: prim["segments"] = seg
+    if rings: prim["rings"] = rings
+    p = {"primitive": prim, "position": r2(pos)}
     if rot: p["rotation"] = r2(rot)
     return p
+# A thin slab lying on a flat surface shows only its top: a plane (two triangles) at the top's
+# height draws the same picture as a box (twelve).
+def flat(size, color, top, rot=None):
+    return part("plane", [size[0], 1, size[2]], color, [top[0], top[1], top[2]], rot)
 def mesh(name, parts, shadows="Off", pos=(0, 0, 0)):
     return {"name": name, "position": r2(pos), "components": [{"type": "MeshRenderer", "shadowCasting": shadows, "parts": parts}]}
 def dump(path, obj):
@@ -31,39 +42,40 @@ def coast_chunk():
     land.append(part("box", [260, 3, CH], "#5FA84F", [-290, Y + 1.5, CH / 2]))
     for k in range(6):
         z = k * CH / 6 + rnd.uniform(0, 30)
-        shore.append(part("cylinder", [rnd.uniform(30, 55), 1.2, rnd.uniform(40, 70)], "#EED9A0", [-122 + rnd.uniform(-6, 6), Y + 0.5, z]))
+        shore.append(part("cylinder", [rnd.uniform(30, 55), 1.2, rnd.uniform(40, 70)], "#EED9A0", [-122 + rnd.uniform(-6, 6), Y + 0.5, z], seg=12))
     # Hills and rocks inland.
     for k in range(5):
         z = k * CH / 5 + rnd.uniform(0, 60)
         h = rnd.uniform(40, 90); w = rnd.uniform(80, 140)
-        land.append(part("cone", [w, h, w * 0.8], "#4C8F45", [-250 - rnd.uniform(0, 80), Y + h / 2 + 2, z]))
-        land.append(part("cone", [w * 0.5, h * 0.9, w * 0.45], "#8A7D66", [-230 - rnd.uniform(0, 60), Y + h * 0.45 + 2, z + 20]))
+        land.append(part("cone", [w, h, w * 0.8], "#4C8F45", [-250 - rnd.uniform(0, 80), Y + h / 2 + 2, z], seg=12))
+        land.append(part("cone", [w * 0.5, h * 0.9, w * 0.45], "#8A7D66", [-230 - rnd.uniform(0, 60), Y + h * 0.45 + 2, z + 20], seg=9))
     # Palms on the beach.
     for k in range(8):
         z = rnd.uniform(0, CH); x = -150 - rnd.uniform(0, 25); h = rnd.uniform(9, 14)
-        land.append(part("cylinder", [1.2, h, 1.2], "#8B6B47", [x, Y + 1 + h / 2, z], [0, 0, rnd.uniform(-12, 12)]))
-        land.append(part("sphere", [9, 3, 9], "#3E8E3A", [x, Y + 1 + h, z]))
+        land.append(part("cylinder", [1.2, h, 1.2], "#8B6B47", [x, Y + 1 + h / 2, z], [0, 0, rnd.uniform(-12, 12)], seg=5))
+        land.append(part("sphere", [9, 3, 9], "#3E8E3A", [x, Y + 1 + h, z], seg=8, rings=4))
     # A lighthouse on the point.
-    land.append(part("cylinder", [6, 26, 6], "#F5F5F0", [-150, Y + 14, 200]))
+    land.append(part("cylinder", [6, 26, 6], "#F5F5F0", [-150, Y + 14, 200], seg=10))
     for b in range(3):
-        land.append(part("cylinder", [6.2, 3, 6.2], "#D0403A", [-150, Y + 6 + b * 8, 200]))
-    land.append(part("cone", [7, 5, 7], "#D0403A", [-150, Y + 29.5, 200]))
+        land.append(part("cylinder", [6.2, 3, 6.2], "#D0403A", [-150, Y + 6 + b * 8, 200], seg=10))
+    land.append(part("cone", [7, 5, 7], "#D0403A", [-150, Y + 29.5, 200], seg=10))
     # Foam and sun glitter on the open sea.
     for k in range(70):
         x = rnd.uniform(-60, 420); z = rnd.uniform(0, CH)
-        foam.append(part("box", [rnd.uniform(3, 9), 0.2, rnd.uniform(0.8, 1.8)], rnd.choice(["#E8F6FF", "#CFE9F7", "#A9D6F0"]), [x, Y + 0.15, z], [0, rnd.uniform(-20, 20), 0]))
+        foam.append(flat([rnd.uniform(3, 9), 0.2, rnd.uniform(0.8, 1.8)], rnd.choice(["#E8F6FF", "#CFE9F7", "#A9D6F0"]), [x, Y + 0.25, z], [0, rnd.uniform(-20, 20), 0]))
     for k in range(12):
         x = rnd.uniform(-40, 400); z = rnd.uniform(0, CH)
-        foam.append(part("cylinder", [rnd.uniform(20, 50), 0.1, rnd.uniform(12, 30)], "#2878B8", [x, Y + 0.08, z]))
+        # Dark patches: a cone this flat looks like a disc from above, with half a cylinder's triangles.
+        foam.append(part("cone", [rnd.uniform(20, 50), 0.1, rnd.uniform(12, 30)], "#2878B8", [x, Y + 0.08, z], seg=12))
     # Islands to the right.
     for (x, z, s) in [(90, 60, 0.8), (210, 250, 1.3), (140, 330, 0.6), (330, 140, 1.5)]:
-        islands.append(part("cylinder", [108 * s, 2, 90 * s], "#E8D9A8", [x, Y + 0.5, z]))
-        islands.append(part("cone", [90 * s, 40 * s, 72 * s], "#4C9A4A", [x, Y + 20 * s, z]))
-        islands.append(part("cone", [50 * s, 52 * s, 45 * s], "#7A6F5A", [x + 13 * s, Y + 26 * s, z + 9 * s]))
+        islands.append(part("cylinder", [108 * s, 2, 90 * s], "#E8D9A8", [x, Y + 0.5, z], seg=14))
+        islands.append(part("cone", [90 * s, 40 * s, 72 * s], "#4C9A4A", [x, Y + 20 * s, z], seg=12))
+        islands.append(part("cone", [50 * s, 52 * s, 45 * s], "#7A6F5A", [x + 13 * s, Y + 26 * s, z + 9 * s], seg=9))
     # Sailing boats.
     for (x, z) in [(30, 120), (-55, 310), (70, 380)]:
         boats.append(part("box", [3, 1.4, 9], "#FFFFFF", [x, Y + 0.7, z]))
-        boats.append(part("cone", [3.5, 9, 0.4], "#F7F3E8", [x, Y + 6, z + 0.5]))
+        boats.append(part("cone", [3.5, 9, 0.4], "#F7F3E8", [x, Y + 6, z + 0.5], seg=6))
     return [mesh("Shore", shore), mesh("Land", land, "On"), mesh("Foam", foam), mesh("Islands", islands, "On"), mesh("Boats", boats, "On")]
 
 # ---------------- canyon ----------------
@@ -71,16 +83,16 @@ def canyon_chunk():
     rnd = random.Random(11)
     Y = SURFACE
     floor, rock, snow, pines = [], [], [], []
-    floor.append(part("box", [26, 0.3, CH], "#9CC6E0", [0, Y + 0.1, CH / 2]))       # the frozen river
-    floor.append(part("box", [4, 0.4, CH], "#C9DFEC", [-14, Y + 0.15, CH / 2]))
-    floor.append(part("box", [4, 0.4, CH], "#C9DFEC", [14, Y + 0.15, CH / 2]))
+    floor.append(flat([26, 0.3, CH], "#9CC6E0", [0, Y + 0.25, CH / 2]))       # the frozen river
+    floor.append(flat([4, 0.4, CH], "#C9DFEC", [-14, Y + 0.35, CH / 2]))
+    floor.append(flat([4, 0.4, CH], "#C9DFEC", [14, Y + 0.35, CH / 2]))
     for k in range(10):
-        floor.append(part("box", [rnd.uniform(1, 3), 0.35, rnd.uniform(8, 20)], "#E6F2FA", [rnd.uniform(-10, 10), Y + 0.2, rnd.uniform(0, CH)], [0, rnd.uniform(-30, 30), 0]))
+        floor.append(flat([rnd.uniform(1, 3), 0.35, rnd.uniform(8, 20)], "#E6F2FA", [rnd.uniform(-10, 10), Y + 0.375, rnd.uniform(0, CH)], [0, rnd.uniform(-30, 30), 0]))
     # The ice road the gun trucks drive: a packed lane with two ruts on each side of the river.
     for lane in (-7, 7):
-        floor.append(part("box", [4.6, 0.42, CH], "#D7E3EC", [lane, Y + 0.21, CH / 2]))
+        floor.append(flat([4.6, 0.42, CH], "#D7E3EC", [lane, Y + 0.42, CH / 2]))
         for rut in (-1.1, 1.1):
-            floor.append(part("box", [0.45, 0.46, CH], "#9FB2C2", [lane + rut, Y + 0.23, CH / 2]))
+            floor.append(flat([0.45, 0.46, CH], "#9FB2C2", [lane + rut, Y + 0.46, CH / 2]))
     for side in (-1, 1):
         z = 0.0
         while z < CH:
@@ -99,18 +111,20 @@ def canyon_chunk():
         for k in range(3):
             pz = k * CH / 3 + rnd.uniform(0, 60); ph = rnd.uniform(110, 170); pw = rnd.uniform(90, 130)
             px = side * rnd.uniform(150, 230)
-            rock.append(part("cone", [pw, ph, pw], "#6F6A66", [px, Y + ph / 2, pz]))
-            snow.append(part("cone", [pw * 0.42, ph * 0.42, pw * 0.42], "#F6F9FC", [px, Y + ph * 0.79 + 0.5, pz]))
+            rock.append(part("cone", [pw, ph, pw], "#6F6A66", [px, Y + ph / 2, pz], seg=10))
+            snow.append(part("cone", [pw * 0.42, ph * 0.42, pw * 0.42], "#F6F9FC", [px, Y + ph * 0.79 + 0.5, pz], seg=10))
     # Pines and boulders on the snow between river and walls.
     for k in range(34):
         side = rnd.choice((-1, 1)); x = side * rnd.uniform(20, 46); z = rnd.uniform(0, CH); h = rnd.uniform(7, 13)
-        pines.append(part("cylinder", [0.9, 2, 0.9], "#5A4030", [x, Y + 1, z]))
-        pines.append(part("cone", [h * 0.55, h, h * 0.55], rnd.choice(["#2F5A3C", "#2A5035", "#35664A"]), [x, Y + 2 + h / 2, z]))
-        snow.append(part("cone", [h * 0.22, h * 0.3, h * 0.22], "#F4F8FB", [x, Y + 2 + h * 0.86, z]))
+        pines.append(part("cylinder", [0.9, 2, 0.9], "#5A4030", [x, Y + 1, z], seg=4))
+        pines.append(part("cone", [h * 0.55, h, h * 0.55], rnd.choice(["#2F5A3C", "#2A5035", "#35664A"]), [x, Y + 2 + h / 2, z], seg=7))
+        snow.append(part("cone", [h * 0.22, h * 0.3, h * 0.22], "#F4F8FB", [x, Y + 2 + h * 0.86, z], seg=7))
     for k in range(10):
         side = rnd.choice((-1, 1)); s = rnd.uniform(3, 7)
-        rock.append(part("sphere", [s * 1.3, s, s], "#8A847E", [side * rnd.uniform(18, 44), Y + s * 0.3, rnd.uniform(0, CH)]))
-    return [mesh("Floor", floor), mesh("Rock", rock, "On"), mesh("Snow", snow, "On"), mesh("Pines", pines, "On")]
+        rock.append(part("sphere", [s * 1.3, s, s], "#8A847E", [side * rnd.uniform(18, 44), Y + s * 0.3, rnd.uniform(0, CH)], seg=8, rings=5))
+    # The snow sits on the rock and the pines and matches their outline, so its shadow would fall
+    # inside theirs: drawing it into the shadow map again is paid for nothing.
+    return [mesh("Floor", floor), mesh("Rock", rock, "On"), mesh("Snow", snow), mesh("Pines", pines, "On")]
 
 os.makedirs(f'{C}/templates/environments', exist_ok=True)
 for name, kids in (("CoastChunk", coast_chunk()), ("CanyonChunk", canyon_chunk())):

@@ -8,6 +8,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Node.h"
 
+#include <cstdio>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -350,6 +351,26 @@ class ReservingSolver final : public btSequentialImpulseConstraintSolver {
   }
 };
 
+// The dynamics world without the predictive-contact pass: that pass integrates every active body
+// once more only to find the bodies that need continuous collision, and no body here uses it (no
+// motion threshold is ever set). It runs as before the moment one does.
+class SteppingWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void createPredictiveContacts(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != btScalar(0)) {
+        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        return;
+      }
+    }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+  }
+};
+
 // The bodies by their nodes: open addressing with linear probing, so that a body coming and going
 // (a unit spawned, a part thrown off) allocates nothing once the table has grown to the level's
 // busiest moment. Looked up for every ancestor of a collider that is placed.
@@ -436,7 +457,7 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   ReservingSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  SteppingWorld world{&dispatcher, &broadphase, &solver, &config};
   LayerFilter filter;
 
   std::vector<ColliderRecord*> records;  // every record, whatever its state
@@ -464,6 +485,8 @@ struct PhysicsWorld::Impl {
   bool anySleeping = false;  // valid while inSync and sleepKnown
   bool sleepKnown = false;
   bool inSync = false;
+  // The watched nodes' change count when the last sync began (none is watched before the first).
+  uint64_t syncedChanges = ~uint64_t{0};
 
   Impl(PhysicsWorld& w, Runtime& rt, const PhysicsSettings& s) : self(w), runtime(rt), settings(s) {
     for (uint32_t& m : layerMatrix) m = 0xFFFFFFFFu;
@@ -472,7 +495,7 @@ struct PhysicsWorld::Impl {
     world.setForceUpdateAllAabbs(false);
     // Moving a collider only refits the tree; new pairs are found once per step, tree against
     // tree, instead of once per moved collider (static colliders that follow moving nodes are many).
-    broadphase.m_deferedcollide = true;
+    broadphase.m_deferedcollide = false;
     // A moving collider's tree box reaches ahead along its motion (by PREDICTION half-sizes), so
     // that a slowly moving one is refitted every few steps rather than every step.
     broadphase.setVelocityPrediction(1);
@@ -631,6 +654,7 @@ struct PhysicsWorld::Impl {
   void AddStandalone(ColliderRecord* r) {
     PushList(standalone, r, State::Standalone);
     standaloneNodes.push_back(r->node);
+    r->node->countsChanges = true;
   }
 
   void RemoveStandalone(uint32_t i) {
@@ -643,6 +667,7 @@ struct PhysicsWorld::Impl {
     r->farIndex = static_cast<uint32_t>(farParts.size());
     farParts.push_back(r);
     farPartNodes.push_back(r->node);
+    r->node->countsChanges = true;
   }
 
   void RemoveFarPart(ColliderRecord* r) {
@@ -994,6 +1019,7 @@ struct PhysicsWorld::Impl {
     b->index = static_cast<uint32_t>(bodies.size());
     bodies.push_back(b);
     bodyNodes.push_back(n);
+    n->countsChanges = true;
     dirtyBodies.push_back(b);
     bodyByNode.Insert(n, b);
     Access::Record(rb) = b;
@@ -1201,6 +1227,9 @@ struct PhysicsWorld::Impl {
       body->forceActivationState(DISABLE_DEACTIVATION);
     } else {
       body->setMassProps(mass, principalInertia);
+      // The implicit gyroscopic term costs a 3x3 solve per body and step; thrown parts and fallen
+      // gunners tumble for a few seconds, where it changes nothing a player could see.
+      body->setFlags(body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
       body->setCollisionFlags(body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
       body->forceActivationState(ACTIVE_TAG);
       body->setDeactivationTime(0.f);
@@ -1340,6 +1369,14 @@ struct PhysicsWorld::Impl {
   // Pushes everything that changed since the last sync into Bullet. The scans read one flag per
   // node from dense arrays: this runs before every query.
   void Sync() {
+    // Queries come by the dozen between two moves of anything the world holds (every projectile
+    // casts once per step after moving itself): then there is nothing to scan for. Everything
+    // else that waits for a sync waits in the pending and dirty lists.
+    const uint64_t changes = Node::CountedChanges();
+    if (changes == syncedChanges && pending.empty() && dirtyBodies.empty()) return;
+    syncedChanges = changes;
+    { static long runs=0, b=0,f=0,st=0,none=0; static struct P{long*a[5];~P(){fprintf(stderr,"DBG sync runs %ld body %ld far %ld stand %ld none %ld\n",*a[0],*a[1],*a[2],*a[3],*a[4]);}} pr{{&runs,&b,&f,&st,&none}};
+      runs++; bool any=false; for(Node*n:bodyNodes) if(n->hasChanged){b++;any=true;break;} for(Node*n:farPartNodes) if(n->hasChanged){f++;any=true;break;} for(Node*n:standaloneNodes) if(n->hasChanged){st++;any=true;break;} if(!any) none++; }
     changedNodes.clear();
     inSync = true;
     sleepKnown = false;
@@ -1711,7 +1748,12 @@ struct PhysicsWorld::Impl {
     std::swap(pairsNow, pairsPrev);
   }
 
+  struct DbgCounts { long steps=0, bodies=0, active=0, kin=0, standaloneMoved=0, standalone=0, objs=0, set0=0, set1=0, triggers=0;
+    ~DbgCounts(){ if(steps) fprintf(stderr,"DBG steps %ld bodies %.1f active %.1f kin %.1f standalone %.1f moved %.1f objs %.1f set0 %.1f set1 %.1f trig %.1f\n",steps,bodies/(double)steps,active/(double)steps,kin/(double)steps,standalone/(double)steps,standaloneMoved/(double)steps,objs/(double)steps,set0/(double)steps,set1/(double)steps,triggers/(double)steps);} };
+  static DbgCounts& Dbg(){ static DbgCounts d; return d; }
   void Step(float dt) {
+    { auto& d=Dbg(); d.steps++; for (BodyRecord* b: bodies){ if(!b->inBullet) continue; d.bodies++; if(b->kinematic) d.kin++; else if(b->body->isActive()) d.active++; }
+      d.standalone+=standalone.size(); for(size_t i=0;i<standalone.size();++i) d.standaloneMoved+=standaloneNodes[i]->hasChanged; d.objs+=world.getNumCollisionObjects(); d.set0+=broadphase.m_sets[0].m_leaves; d.set1+=broadphase.m_sets[1].m_leaves; d.triggers+=triggers.size(); }
     Sync();
     if (dt > 0.f && std::isfinite(dt)) {
       PreStep(dt);

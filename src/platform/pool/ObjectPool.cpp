@@ -33,9 +33,32 @@ const ObjectPool::Pool* ObjectPool::FindPool(const Node* templateRoot) const {
   return it == _poolByTemplate.end() ? nullptr : &_pools[it->second];
 }
 
+void ObjectPool::DropOrphanedPools() {
+  // A scene reload brings its templates back as new nodes with new pools; the old pools' waiting
+  // clones could never be spawned again and would pile up under the holder for the whole run.
+  for (uint32_t i = 0; i < _pools.size(); ++i) {
+    Pool& p = _pools[i];
+    if (p.templateId.generation == 0 || Resolve(p.templateId)) continue;
+    _poolByTemplate.erase(p.templateId.generation);
+    for (ObjectId id : p.waiting)
+      if (Node* n = Resolve(id)) _runtime.Destroy(n);
+    p.waiting.clear();
+    p.templateId = {};
+    // Clones of it still out in a scene become ordinary nodes: a despawn destroys them.
+    std::erase_if(_members, [&](const auto& kv) { return kv.second.pool == i; });
+  }
+}
+
 uint32_t ObjectPool::PoolFor(const Node* templateRoot) {
   auto it = _poolByTemplate.find(templateRoot->Id().generation);
   if (it != _poolByTemplate.end()) return it->second;
+  DropOrphanedPools();
+  for (uint32_t i = 0; i < _pools.size(); ++i) {
+    if (_pools[i].templateId.generation != 0) continue;
+    _pools[i].templateId = templateRoot->Id();
+    _poolByTemplate.emplace(templateRoot->Id().generation, i);
+    return i;
+  }
   const auto index = static_cast<uint32_t>(_pools.size());
   _pools.push_back({templateRoot->Id(), {}});
   _poolByTemplate.emplace(templateRoot->Id().generation, index);

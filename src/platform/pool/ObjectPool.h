@@ -64,6 +64,8 @@ class ObjectPool {
   Node* MakeClone(uint32_t pool, Node* templateRoot);
   Node* Resolve(ObjectId id) const;
   void Sweep();
+  // Forgets the pools whose template is gone and destroys their waiting clones; frees their slots.
+  void DropOrphanedPools();
 
   Runtime& _runtime;
   ObjectId _holder;

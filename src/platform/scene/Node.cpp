@@ -153,6 +153,7 @@ void Node::MarkSettleChanged() {
 
 void Node::MarkDirty() {
   // A dirty node's subtree is dirty as a whole, so the walk stops at the first dirty node.
+  s_countedChanges += countsChanges;
   if (_worldDirty) {
     hasChanged = true;
     return;

@@ -102,6 +102,11 @@ class Node final : public Object {
   void Rotate(const glm::vec3& eulerDegrees, Space space = Space::Self);
   // Raised whenever this node's world transform may have changed; cleared by whoever reads it.
   bool hasChanged = true;
+  // A watched node also counts each raising of hasChanged in one program-wide number, so that a
+  // watcher of many nodes can tell from that number alone that none of them moved since it last
+  // looked (the number may also grow for nodes of others: it only ever says "maybe").
+  bool countsChanges = false;
+  static uint64_t CountedChanges() { return s_countedChanges; }
 
   // Raised on this node and on its ancestors when something that places interface rects changed
   // here or below: a local position, a rect's geometry, a child or a component added or taken
@@ -167,6 +172,7 @@ class Node final : public Object {
   mutable glm::mat4 _localToWorld{1.f};
   mutable glm::quat _worldRotation{1.f, 0.f, 0.f, 0.f};
   mutable bool _worldDirty = true;
+  inline static uint64_t s_countedChanges = 0;
 };
 
 template <class T, class... A>
