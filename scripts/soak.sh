@@ -4,10 +4,11 @@
 # caches and pools have filled.
 #   scripts/soak.sh [LEVELS [BASELINE]]   (default 500 levels against level 50)
 # Prints the resident size at every 50th finished level, at BASELINE and at the last one, and the
-# growth in percent; exits 1 when the growth is beyond CG_SOAK_LIMIT_PERCENT (default 5), when the
-# bot stalls or the program fails. Builds the program in build-soak/ (no sanitizers: they inflate
+# growth in percent between the medians of the eleven levels up to BASELINE and up to the last;
+# exits 1 when the growth is beyond CG_SOAK_LIMIT_PERCENT (default 5), when the bot stalls or the
+# program fails. Builds the program in build-soak/ (no sanitizers: they inflate
 # and pad the heap), or in CG_SOAK_BUILD_DIR. The run's log is kept as soak.log in that folder; the
-# data folder is a fresh temporary one. A 500-level run takes about 25 minutes on one core.
+# data folder is a fresh temporary one. A 500-level run takes about 5 minutes on one core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -62,10 +63,16 @@ if [ "$count" -lt "$levels" ]; then
 fi
 printf '%s\n' "$readings" | awk -v b="$baseline" -v n="$levels" \
   '$1 % 50 == 0 || $1 == b || $1 == n {printf "soak.sh: after %d levels (level %d): resident %s MB\n", $1, $2, $3}' >&2
-start="$(printf '%s\n' "$readings" | awk -v b="$baseline" '$1 == b {print $3}')"
-end="$(printf '%s\n' "$readings" | awk -v n="$levels" '$1 == n {print $3}')"
+# A single level's reading swings by a few MB with what that level happened to build (a busy
+# wave, a window opening), so each point is the median of the eleven readings that end there.
+median_to() {
+  printf '%s\n' "$readings" | awk -v to="$1" '$1 > to - 11 && $1 <= to {print $3}' | sort -n |
+    awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'
+}
+start="$(median_to "$baseline")"
+end="$(median_to "$levels")"
 growth="$(awk -v s="$start" -v e="$end" 'BEGIN {printf "%.1f", (e - s) * 100 / s}')"
-echo "soak.sh: resident $start MB after $baseline levels, $end MB after $levels: growth $growth% (limit $limit%)" >&2
+echo "soak.sh: resident $start MB around $baseline levels, $end MB around $levels (medians of 11 levels): growth $growth% (limit $limit%)" >&2
 if awk -v g="$growth" -v l="$limit" 'BEGIN {exit !(g > l)}'; then
   echo "soak.sh: memory grows over the run; see $log" >&2
   exit 1

@@ -8,7 +8,6 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Node.h"
 
-#include <cstdio>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -351,12 +350,24 @@ class ReservingSolver final : public btSequentialImpulseConstraintSolver {
   }
 };
 
-// The dynamics world without the predictive-contact pass: that pass integrates every active body
-// once more only to find the bodies that need continuous collision, and no body here uses it (no
-// motion threshold is ever set). It runs as before the moment one does.
+// The dynamics world without two passes this world does not need:
+// - the predictive-contact pass integrates every active body once more only to find the bodies
+//   that need continuous collision, and no body here uses it (no motion threshold is ever set);
+//   it runs as before the moment one does;
+// - the box pass at the start of each step: the boxes are already where the objects are, since
+//   whatever moves an object here sizes its box again at once (the sync for nodes that moved, the
+//   step's end for the bodies it moved), and without continuous collision a box need not reach
+//   ahead along the motion.
 class SteppingWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  // Off: Bullet sizes every active object's box again before each step, as it does by default.
+  bool boxesKeptCurrent = true;
+
+  void updateAabbs() override {
+    if (!boxesKeptCurrent || getDispatchInfo().m_useContinuous) btDiscreteDynamicsWorld::updateAabbs();
+  }
 
  protected:
   void createPredictiveContacts(btScalar timeStep) override {
@@ -495,10 +506,13 @@ struct PhysicsWorld::Impl {
     world.setForceUpdateAllAabbs(false);
     // Moving a collider only refits the tree; new pairs are found once per step, tree against
     // tree, instead of once per moved collider (static colliders that follow moving nodes are many).
-    broadphase.m_deferedcollide = false;
+    broadphase.m_deferedcollide = true;
     // A moving collider's tree box reaches ahead along its motion (by PREDICTION half-sizes), so
     // that a slowly moving one is refitted every few steps rather than every step.
     broadphase.setVelocityPrediction(1);
+    // No body uses continuous collision: a moving body's box then need not reach to where it
+    // will be after the step (contacts come from where the bodies are, within the contact margin).
+    world.getDispatchInfo().m_useContinuous = false;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     stack.reserve(256);
     changedNodes.reserve(256);
@@ -1375,8 +1389,6 @@ struct PhysicsWorld::Impl {
     const uint64_t changes = Node::CountedChanges();
     if (changes == syncedChanges && pending.empty() && dirtyBodies.empty()) return;
     syncedChanges = changes;
-    { static long runs=0, b=0,f=0,st=0,none=0; static struct P{long*a[5];~P(){fprintf(stderr,"DBG sync runs %ld body %ld far %ld stand %ld none %ld\n",*a[0],*a[1],*a[2],*a[3],*a[4]);}} pr{{&runs,&b,&f,&st,&none}};
-      runs++; bool any=false; for(Node*n:bodyNodes) if(n->hasChanged){b++;any=true;break;} for(Node*n:farPartNodes) if(n->hasChanged){f++;any=true;break;} for(Node*n:standaloneNodes) if(n->hasChanged){st++;any=true;break;} if(!any) none++; }
     changedNodes.clear();
     inSync = true;
     sleepKnown = false;
@@ -1712,7 +1724,11 @@ struct PhysicsWorld::Impl {
     for (BodyRecord* b : bodies) {
       if (!b->inBullet || b->kinematic || !b->body->isActive()) continue;
       const Pose p = BodyNodePose(b);
+      // The world knows where it put the node: the sync after the write-back need not look at it
+      // again (it still looks when anything else moved it, or its parent moved it now).
+      const bool changedBefore = b->node->hasChanged;
       b->node->SetPositionAndRotation(p.position, p.rotation);
+      b->node->hasChanged = changedBefore;
       b->nodePose = {b->node->Position(), b->node->Rotation()};
       any = true;
     }
@@ -1748,12 +1764,7 @@ struct PhysicsWorld::Impl {
     std::swap(pairsNow, pairsPrev);
   }
 
-  struct DbgCounts { long steps=0, bodies=0, active=0, kin=0, standaloneMoved=0, standalone=0, objs=0, set0=0, set1=0, triggers=0;
-    ~DbgCounts(){ if(steps) fprintf(stderr,"DBG steps %ld bodies %.1f active %.1f kin %.1f standalone %.1f moved %.1f objs %.1f set0 %.1f set1 %.1f trig %.1f\n",steps,bodies/(double)steps,active/(double)steps,kin/(double)steps,standalone/(double)steps,standaloneMoved/(double)steps,objs/(double)steps,set0/(double)steps,set1/(double)steps,triggers/(double)steps);} };
-  static DbgCounts& Dbg(){ static DbgCounts d; return d; }
   void Step(float dt) {
-    { auto& d=Dbg(); d.steps++; for (BodyRecord* b: bodies){ if(!b->inBullet) continue; d.bodies++; if(b->kinematic) d.kin++; else if(b->body->isActive()) d.active++; }
-      d.standalone+=standalone.size(); for(size_t i=0;i<standalone.size();++i) d.standaloneMoved+=standaloneNodes[i]->hasChanged; d.objs+=world.getNumCollisionObjects(); d.set0+=broadphase.m_sets[0].m_leaves; d.set1+=broadphase.m_sets[1].m_leaves; d.triggers+=triggers.size(); }
     Sync();
     if (dt > 0.f && std::isfinite(dt)) {
       PreStep(dt);
