@@ -12,9 +12,13 @@
 //                       that began in the step, once per entry, never during the simulation.
 //
 // Queries see the nodes where they are now: before each query the world pushes in whatever moved
-// since the last sync (autoSyncTransforms, on by default; the check costs one flag read per
-// collider). A program that moves many nodes between many queries may turn it off and call
-// SyncTransforms itself. Queries never allocate and never call back into components.
+// since the last sync (autoSyncTransforms, on by default). When none of the world's nodes moved
+// since then (Node::CountedChanges unchanged) the check is one comparison; otherwise it costs one
+// flag read per collider. A program that moves many of them between many queries may turn it off
+// and call SyncTransforms itself. Queries never allocate and never call back into components.
+//
+// No body uses continuous collision: a box is sized again whenever the world moves its object,
+// and the step does not size them all once more before it collides them.
 //
 // Degenerate queries (a zero-length segment, a negative radius, a non-finite input) hit nothing.
 // Main thread only; not copyable.
