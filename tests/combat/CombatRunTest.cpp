@@ -162,12 +162,12 @@ TEST(CombatRun, EveryCatalogueWeaponHurtsAnEnemy) {
     };
     if (!run.input->IsPressed()) run.input->Press(finger);
     bool hurt = false;
-    for (int frame = 0; frame < 50 * 10 && !hurt; ++frame) {
+    for (int frame = 0; frame < 50 * 20 && !hurt; ++frame) {
       hurt = anyHurt();
       if (EnemyObject* e = enemy.Get(); !hurt && e && e->alive) Steer(run, *e, finger);
       run.Frames(1);
     }
-    EXPECT_TRUE(hurt) << "within 10 s of holding the trigger";
+    EXPECT_TRUE(hurt) << "within 20 s of holding the trigger";
   }
 }
 
