@@ -17,18 +17,8 @@ fi
 
 dir="${CG_SANITIZE_BUILD_DIR:-build-sanitize}"
 jobs="${CG_SANITIZE_BUILD_JOBS:-4}"
-if [ ! -f "$dir/CMakeCache.txt" ]; then
-  configure=(-S . -B "$dir" -DCG_SANITIZE=ON -DCG_BUILD_TESTS=OFF -DCG_BUILD_BENCH=OFF)
-  command -v ninja >/dev/null 2>&1 && configure+=(-G Ninja)
-  cmake "${configure[@]}" >/dev/null
-elif ! grep -q '^CG_SANITIZE:BOOL=ON' "$dir/CMakeCache.txt"; then
-  echo "sanitize-run.sh: $dir is not built with sanitizers (configure it with -DCG_SANITIZE=ON)" >&2
-  exit 2
-else
-  # Sources are globbed when a folder is configured: configure again for files added since.
-  cmake -S . -B "$dir" >/dev/null
-fi
-cmake --build "$dir" --target cloudgunner --parallel "$jobs"
+. scripts/build-program.sh
+build_program sanitize-run.sh "$dir" "$jobs" ON "is not built with sanitizers (configure it with -DCG_SANITIZE=ON)"
 
 data="$(mktemp -d "${TMPDIR:-/tmp}/cg-sanitize-XXXXXX")"
 trap 'rm -rf "$data"' EXIT

@@ -23,18 +23,8 @@ limit="${CG_SOAK_LIMIT_PERCENT:-5}"
 
 dir="${CG_SOAK_BUILD_DIR:-build-soak}"
 jobs="${CG_SOAK_BUILD_JOBS:-4}"
-if [ ! -f "$dir/CMakeCache.txt" ]; then
-  configure=(-S . -B "$dir" -DCG_BUILD_TESTS=OFF -DCG_BUILD_BENCH=OFF -DCG_SANITIZE=OFF)
-  command -v ninja >/dev/null 2>&1 && configure+=(-G Ninja)
-  cmake "${configure[@]}" >/dev/null
-elif grep -q '^CG_SANITIZE:BOOL=ON' "$dir/CMakeCache.txt"; then
-  echo "soak.sh: $dir is built with sanitizers, whose heap says nothing about the program's" >&2
-  exit 2
-else
-  # Sources are globbed when a folder is configured: configure again for files added since.
-  cmake -S . -B "$dir" >/dev/null
-fi
-cmake --build "$dir" --target cloudgunner --parallel "$jobs"
+. scripts/build-program.sh
+build_program soak.sh "$dir" "$jobs" OFF "is built with sanitizers, whose heap says nothing about the program's"
 
 data="$(mktemp -d "${TMPDIR:-/tmp}/cg-soak-XXXXXX")"
 trap 'rm -rf "$data"' EXIT

@@ -32,18 +32,8 @@ dir="${CG_VALGRIND_BUILD_DIR:-build-valgrind}"
 jobs="${CG_VALGRIND_BUILD_JOBS:-4}"
 # An existing build folder is used as it is configured (CG_VALGRIND_BUILD_DIR may name any build
 # without sanitizers); a new one gets the program only.
-if [ ! -f "$dir/CMakeCache.txt" ]; then
-  configure=(-S . -B "$dir" -DCG_BUILD_TESTS=OFF -DCG_BUILD_BENCH=OFF -DCG_SANITIZE=OFF)
-  command -v ninja >/dev/null 2>&1 && configure+=(-G Ninja)
-  cmake "${configure[@]}" >/dev/null
-elif grep -q '^CG_SANITIZE:BOOL=ON' "$dir/CMakeCache.txt"; then
-  echo "valgrind.sh: $dir is built with sanitizers, which cannot run under valgrind" >&2
-  exit 2
-else
-  # Sources are globbed when a folder is configured: configure again for files added since.
-  cmake -S . -B "$dir" >/dev/null
-fi
-cmake --build "$dir" --target cloudgunner --parallel "$jobs"
+. scripts/build-program.sh
+build_program valgrind.sh "$dir" "$jobs" OFF "is built with sanitizers, which cannot run under valgrind"
 
 data="$(mktemp -d "${TMPDIR:-/tmp}/cg-valgrind-XXXXXX")"
 trap 'rm -rf "$data"' EXIT

@@ -71,6 +71,20 @@ float SegmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
   return glm::length(p - (a + ab * t));
 }
 
+// One edge (vi to vj) of a polygon seen from p: the nearest squared distance so far, and the
+// crossing count's parity (inside or out), updated. The reference and the row rasteriser share it,
+// so that both give the very same pixels.
+inline void PolygonEdge(glm::vec2 p, glm::vec2 vi, glm::vec2 vj, float& d, bool& inside) {
+  const glm::vec2 e = vj - vi;
+  const glm::vec2 w = p - vi;
+  const float len2 = glm::dot(e, e);
+  const float t = len2 > 0.f ? std::clamp(glm::dot(w, e) / len2, 0.f, 1.f) : 0.f;
+  const glm::vec2 b = w - e * t;
+  d = std::min(d, glm::dot(b, b));
+  const bool c1 = p.y >= vi.y, c2 = p.y < vj.y, c3 = e.x * w.y > e.y * w.x;
+  if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) inside = !inside;
+}
+
 // The corners are fractions of the sprite's size, scaled here: this runs once per pixel, so it
 // builds no list of its own.
 float PolygonDistance(glm::vec2 p, const std::vector<glm::vec2>& fractions, glm::vec2 size) {
@@ -81,14 +95,7 @@ float PolygonDistance(glm::vec2 p, const std::vector<glm::vec2>& fractions, glm:
   bool inside = false;
   for (size_t i = 0, j = n - 1; i < n; j = i++) {
     const glm::vec2 vi = v(i), vj = v(j);
-    const glm::vec2 e = vj - vi;
-    const glm::vec2 w = p - vi;
-    const float len2 = glm::dot(e, e);
-    const float t = len2 > 0.f ? std::clamp(glm::dot(w, e) / len2, 0.f, 1.f) : 0.f;
-    const glm::vec2 b = w - e * t;
-    d = std::min(d, glm::dot(b, b));
-    const bool c1 = p.y >= vi.y, c2 = p.y < vj.y, c3 = e.x * w.y > e.y * w.x;
-    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) inside = !inside;
+    PolygonEdge(p, vi, vj, d, inside);
   }
   return (inside ? -1.f : 1.f) * std::sqrt(d);
 }
@@ -448,14 +455,7 @@ class ShapeRaster {
     for (const uint32_t ei : edges) {
       const size_t i = ei, j = i == 0 ? n - 1 : i - 1;
       const glm::vec2 vi = v[i], vj = v[j];
-      const glm::vec2 e = vj - vi;
-      const glm::vec2 w = p - vi;
-      const float len2 = glm::dot(e, e);
-      const float t = len2 > 0.f ? std::clamp(glm::dot(w, e) / len2, 0.f, 1.f) : 0.f;
-      const glm::vec2 b = w - e * t;
-      d = std::min(d, glm::dot(b, b));
-      const bool c1 = p.y >= vi.y, c2 = p.y < vj.y, c3 = e.x * w.y > e.y * w.x;
-      if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) inside = !inside;
+      PolygonEdge(p, vi, vj, d, inside);
     }
     return (inside ? -1.f : 1.f) * std::sqrt(d);
   }

@@ -172,6 +172,21 @@ def plate(name, pos, size=(0.1, 0.55, 0.9)):
                     size)
 
 
+def turret_refs(spawn_positions):
+    """The unit's references into its turret_module(): where it may sit, its pieces and muzzles."""
+    return {"SpawnPositions": spawn_positions, "mainObject": "@TurretModule",
+            "turretPiece1": "@TurretModule/Base", "turretPiece2": "@TurretModule/Gun2",
+            "turretArmorPiece": "@TurretModule/Armor", "firePosition1": "@TurretModule/Base/Muzzle1",
+            "firePosition2": "@TurretModule/Gun2/Muzzle2",
+            "fireParticleSystem1": "@TurretModule/Base/Muzzle1",
+            "fireParticleSystem2": "@TurretModule/Gun2/Muzzle2"}
+
+
+# The unit's references into its loot_box().
+LOOT_BOX_REFS = {"mainObject": "@LootBox", "mainMesh": "@LootBox/Crate", "partObject1": "@LootBox/Lid",
+                 "partObject2": "@LootBox/Strap"}
+
+
 def turret_module(mounts):
     """Two barrels on a ring with an armour shield; the unit picks one of `mounts`."""
     return node("TurretModule", children=[
@@ -387,14 +402,8 @@ def middle_gunship():
                  "currentHealth": 0.1, "damageMultiplier": 1.5, "connectEvery": 2},
                 {"objects": ["@Body/NoseArmourL", "@Body/NoseArmourR"], "currentHealth": 0.08, "random": True},
             ],
-            "turret": {"SpawnPositions": ["@TurretMountBelly", "@TurretMountNose"], "mainObject": "@TurretModule",
-                       "turretPiece1": "@TurretModule/Base", "turretPiece2": "@TurretModule/Gun2",
-                       "turretArmorPiece": "@TurretModule/Armor", "firePosition1": "@TurretModule/Base/Muzzle1",
-                       "firePosition2": "@TurretModule/Gun2/Muzzle2",
-                       "fireParticleSystem1": "@TurretModule/Base/Muzzle1",
-                       "fireParticleSystem2": "@TurretModule/Gun2/Muzzle2"},
-            "lootBox": {"mainObject": "@LootBox", "mainMesh": "@LootBox/Crate", "partObject1": "@LootBox/Lid",
-                        "partObject2": "@LootBox/Strap"},
+            "turret": turret_refs(["@TurretMountBelly", "@TurretMountNose"]),
+            "lootBox": LOOT_BOX_REFS,
             "otherDetachableObjects": ["@Body/Antenna"],
             "gunnerPrefab": "EnemyGunner",
             "gunRotationObject": ["@GunMountTop", "@GunMountTail"],
@@ -451,14 +460,8 @@ def heavy_bomber():
                  "connectEvery": 2},
                 {"objects": ["@Body/Belly0", "@Body/Belly1"], "currentHealth": 0.1, "random": True, "connectEvery": 2},
             ],
-            "turret": {"SpawnPositions": ["@TurretMountBelly", "@TurretMountBack"], "mainObject": "@TurretModule",
-                       "turretPiece1": "@TurretModule/Base", "turretPiece2": "@TurretModule/Gun2",
-                       "turretArmorPiece": "@TurretModule/Armor", "firePosition1": "@TurretModule/Base/Muzzle1",
-                       "firePosition2": "@TurretModule/Gun2/Muzzle2",
-                       "fireParticleSystem1": "@TurretModule/Base/Muzzle1",
-                       "fireParticleSystem2": "@TurretModule/Gun2/Muzzle2"},
-            "lootBox": {"mainObject": "@LootBox", "mainMesh": "@LootBox/Crate", "partObject1": "@LootBox/Lid",
-                        "partObject2": "@LootBox/Strap"},
+            "turret": turret_refs(["@TurretMountBelly", "@TurretMountBack"]),
+            "lootBox": LOOT_BOX_REFS,
             "gunnerPrefab": "EnemyGunner",
             "gunRotationObject": ["@GunMountTop", "@GunMountTail"],
             "gunnerPositions": ["@GunnerPostTop", "@GunnerPostTail"],
@@ -789,14 +792,8 @@ def gun_boat():
             ],
             "destructObjectsGrouped2": [
                 {"objects": [{"attachObject": "@Body/Mast", "infoObject": "@Body/Mast/Pole"}], "currentHealth": 0.15}],
-            "turret": {"SpawnPositions": ["@TurretMountBow", "@TurretMountRoof"], "mainObject": "@TurretModule",
-                       "turretPiece1": "@TurretModule/Base", "turretPiece2": "@TurretModule/Gun2",
-                       "turretArmorPiece": "@TurretModule/Armor", "firePosition1": "@TurretModule/Base/Muzzle1",
-                       "firePosition2": "@TurretModule/Gun2/Muzzle2",
-                       "fireParticleSystem1": "@TurretModule/Base/Muzzle1",
-                       "fireParticleSystem2": "@TurretModule/Gun2/Muzzle2"},
-            "lootBox": {"mainObject": "@LootBox", "mainMesh": "@LootBox/Crate", "partObject1": "@LootBox/Lid",
-                        "partObject2": "@LootBox/Strap"},
+            "turret": turret_refs(["@TurretMountBow", "@TurretMountRoof"]),
+            "lootBox": LOOT_BOX_REFS,
             "otherDetachableObjects": ["@Body/LifeRings"],
             "gunnerPrefab": "EnemyGunner",
             "gunRotationObject": ["@GunMountBow", "@GunMountStern"],
