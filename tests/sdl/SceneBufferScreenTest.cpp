@@ -1,16 +1,14 @@
 // The reduced-resolution scene buffer on the real renderer: the scene is drawn into the buffer
 // and the display quad shows it over the whole window, so the picture is made of square blocks of
 // pixelScale x pixelScale screen pixels.
-#include "presentation/GetRes.h"
-#include "presentation/SetRes.h"
-#include "sdl/DesktopFixture.h"
+#include "sdl/SceneBufferRig.h"
 
 #include <vector>
 
 namespace cg::test {
 namespace {
 
-class SceneBufferScreen : public DesktopTest {
+class SceneBufferScreen : public SceneBufferTest {
  protected:
   // A white box turned 30 degrees about the view axis: its edges cross pixels everywhere.
   void AddTiltedBox() {
@@ -18,8 +16,6 @@ class SceneBufferScreen : public DesktopTest {
     box->GetNode().SetLocalEulerAngles({0.f, 0.f, 30.f});
   }
 };
-
-constexpr int kUiLayer = 5;
 
 // Counts the aligned blocks of `scale` x `scale` pixels that are not one colour, and the pixels
 // that are lit, over the whole window.
@@ -52,25 +48,7 @@ TEST_F(SceneBufferScreen, TheSceneIsShownInBlocksOfThePixelScale) {
   const glm::ivec2 window = desktop->Renderer().ScreenSize();
   ASSERT_EQ(window, glm::ivec2(360, 1480)) << "the virtual screen cannot hold the window";
   // The window's main camera draws only the display quad; its child draws the scene.
-  Camera* main = AddCamera({0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, CameraClear::SolidColor, Color::Black());
-  main->GetNode().SetTag("MainCamera");
-  main->cullingMask = 1u << kUiLayer;
-  Node* sceneCam = rt->CreateNode("RenderCamera", &main->GetNode());
-  auto* scene = sceneCam->AddComponent<Camera>();
-  scene->clearFlags = CameraClear::SolidColor;
-  scene->backgroundColor = Color::Black();
-  scene->cullingMask = ~(1u << kUiLayer);
-  scene->depth = -5.f;
-  sceneCam->AddComponent<SetRes>();
-  Node* quad = rt->CreateNode("SceneDisplay", &main->GetNode());
-  quad->SetLayer(kUiLayer);
-  auto* display = quad->AddComponent<MeshRenderer>();
-  MeshPart part;
-  part.primitive.shape = PrimitiveShape::Quad;
-  display->parts.push_back(part);
-  display->SetShadows(false, false);
-  display->SetSharedMaterial(MakeMaterial(Color::White(), "Unlit"));
-  quad->AddComponent<GetRes>();
+  AddSceneBufferRig(CameraClear::SolidColor, Color::Black(), Color::Black(), Color::White());
   AddTiltedBox();
   Frame();
   Frame();

@@ -4,19 +4,16 @@
 // picture: without a clear below it, without depth when nothing reads depth afterwards, and as a
 // plain copy when the picture is shown untinted.
 #include "platform/render/Outline.h"
-#include "presentation/GetRes.h"
-#include "presentation/SetRes.h"
-#include "sdl/DesktopFixture.h"
+#include "sdl/SceneBufferRig.h"
 
 #include <vector>
 
 namespace cg::test {
 namespace {
 
-constexpr int kUiLayer = 5;
 constexpr int kWindowWidth = 360, kWindowHeight = 1480;  // a pixel scale of 4: a 90 x 370 buffer
 
-class ScreenPicture : public DesktopTest {
+class ScreenPicture : public SceneBufferTest {
  protected:
   // The game's arrangement: the main camera draws the UI layer only, its child draws the scene
   // into the buffer, the display quad is fitted to the main camera's view by GetRes.
@@ -24,25 +21,9 @@ class ScreenPicture : public DesktopTest {
     Open(kWindowWidth, kWindowHeight);
     ASSERT_EQ(desktop->Renderer().ScreenSize(), glm::ivec2(kWindowWidth, kWindowHeight))
         << "the virtual screen cannot hold the window";
-    main = AddCamera({0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, CameraClear::DepthOnly);
-    main->GetNode().SetTag("MainCamera");
-    main->cullingMask = 1u << kUiLayer;
-    Node* sceneCam = rt->CreateNode("RenderCamera", &main->GetNode());
-    scene = sceneCam->AddComponent<Camera>();
-    scene->clearFlags = CameraClear::SolidColor;
-    scene->backgroundColor = {0.f, 0.f, 1.f, 1.f};
-    scene->cullingMask = ~(1u << kUiLayer);
-    scene->depth = -5.f;
-    sceneCam->AddComponent<SetRes>();
-    Node* quad = rt->CreateNode("SceneDisplay", &main->GetNode());
-    quad->SetLayer(kUiLayer);
-    auto* display = quad->AddComponent<MeshRenderer>();
-    MeshPart part;
-    part.primitive.shape = PrimitiveShape::Quad;
-    display->parts.push_back(part);
-    display->SetShadows(false, false);
-    display->SetSharedMaterial(MakeMaterial(tint, "Unlit"));
-    quad->AddComponent<GetRes>();
+    const Rig rig = AddSceneBufferRig(CameraClear::DepthOnly, Color::Black(), {0.f, 0.f, 1.f, 1.f}, tint);
+    main = rig.main;
+    scene = rig.scene;
     box = AddShape(PrimitiveShape::Box, {0.f, 0.f, 16.f}, {2.f, 2.f, 2.f}, MakeMaterial({1.f, 0.f, 0.f, 1.f}));
   }
 
