@@ -8,6 +8,15 @@
 
 namespace cg::test {
 
+// One layer of a synthesised recipe: a wave at a frequency and volume, the rest as defaults.
+inline SynthClip::Layer Layer(SynthClip::Wave wave, float frequency, float volume = 1.f) {
+  SynthClip::Layer l;
+  l.wave = wave;
+  l.frequency = frequency;
+  l.volume = volume;
+  return l;
+}
+
 // A one-layer tone clip made in code, as the content loader would make it.
 inline std::unique_ptr<SynthClip> ToneClip(const std::string& name, float frequency, float duration = 0.1f) {
   auto clip = std::make_unique<SynthClip>();

@@ -29,13 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-SynthClip::Layer Layer(SynthClip::Wave wave, float frequency, float volume = 1.f) {
-  SynthClip::Layer l;
-  l.wave = wave;
-  l.frequency = frequency;
-  l.volume = volume;
-  return l;
-}
+using test::Layer;
 
 // A clip loaded as the content reader loads it.
 std::unique_ptr<SynthClip> Loaded(SynthClip recipe, std::string* fault = nullptr) {

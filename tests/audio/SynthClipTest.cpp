@@ -18,13 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::Measure;
 
-SynthClip::Layer Layer(SynthClip::Wave wave, float frequency, float volume = 1.f) {
-  SynthClip::Layer l;
-  l.wave = wave;
-  l.frequency = frequency;
-  l.volume = volume;
-  return l;
-}
+using test::Layer;
 
 std::shared_ptr<AudioClip> RenderOk(const SynthClip& recipe, float pitch = 1.f, int seed = 0) {
   std::string why;
